@@ -1,0 +1,24 @@
+// Start-up order of the program's global objects.
+//
+// The globals live in their own subsystems' files, but their construction
+// order matters (the render device must shut the media library down before
+// the texture records free their images), so each definition carries one of
+// these priorities: lower numbers are constructed first and, as with any
+// static object, destroyed last.
+//
+//   MORVA_STARTUP(MORVA_ORDER_CAMERA) Camera camera;
+#pragma once
+
+#define MORVA_STARTUP(order) __attribute__((init_priority(order)))
+
+#define MORVA_ORDER_SPHERE 1001          // startup Sphere, 32 x 16
+#define MORVA_ORDER_NODE_POOL 1002       // the octree's static node ring
+#define MORVA_ORDER_CAMERA 1003          // the one Camera
+#define MORVA_ORDER_LAYER_REGISTRY 1004  // owns every shader layer
+#define MORVA_ORDER_BUILTIN_SHADERS 1005 // six colour shaders
+#define MORVA_ORDER_RESOURCE_SET 1006    // texture pool, then shader pool
+#define MORVA_ORDER_SURFACE 1007         // the global MetaballSurface
+#define MORVA_ORDER_BLOB_MOTION 1008     // twelve BlobMotion entries
+#define MORVA_ORDER_RENDER_DEVICE 1009   // limits, GL error report, SDL_Quit
+// Shell state, parser line buffer, GL state cache and other plain data that
+// owns nothing may use the default order.
