@@ -1,0 +1,20 @@
+// Scene set-up: runs once in run mode, after the GL window exists and before
+// the first frame. Makes the Windows directory current, loads and uploads the
+// scene, gives the global surface its scene values and draws the random
+// motion of every blob. Either it completes or it ends the process (exit 1).
+#pragma once
+
+#include "core/vector3.h"
+
+// The random path of one blob, drawn once by setupScene.
+struct BlobMotion {
+    Vector3 amplitude;  // half the path's extent per axis, [0, 800)
+    Vector3 frequency;  // radians per unit of animTime, [-2, 2)
+    Vector3 phase;      // added to animTime before the frequency, [0, 2 pi)
+    float radius = 0;   // [150, 500), constant for the run
+};
+
+constexpr int kBlobMotionCount = 12;
+extern BlobMotion blobMotions[kBlobMotionCount];
+
+void setupScene();
