@@ -1,0 +1,18 @@
+// A plain GL window: an X window with a double-buffered RGBA GLX context made
+// current on it. Tests, the preview renderer and other programs that need a
+// GL context of a known size use it; the saver's own full-screen window goes
+// through the Win32-style layer instead.
+#pragma once
+
+struct GlWindow;  // opaque: the X display, window and GLX context
+
+// Opens a mapped window of the given client size on $DISPLAY and makes its
+// context current. Returns null (and writes why on standard error) when no
+// display, visual or context can be had.
+GlWindow* openGlWindow(int width, int height, const char* title);
+void swapGlWindow(GlWindow* window);
+// Releases the context, destroys the window and closes the display.
+void closeGlWindow(GlWindow* window);
+
+// Address of a GL entry point, from the GLX implementation; null when unknown.
+void* glProcAddress(const char* name);
