@@ -1,0 +1,35 @@
+// RenderDevice: the renderer-wide settings object. It carries the texture
+// size limit, the multitexture entry point, reports GL errors in words,
+// draws the frame's fade overlay, and shuts the media library down at exit.
+// It is the last global constructed and so the first destroyed: SDL_Quit
+// runs before the texture records free their images.
+#pragma once
+
+#include <cstdint>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+class RenderDevice {
+public:
+    uint32_t maxTextureWidth = 512;
+    uint32_t maxTextureHeight = 512;
+    uint8_t multitextureAvailable = 0;
+    PFNGLACTIVETEXTUREARBPROC activeTexture = nullptr;
+
+    RenderDevice() = default;
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // One line on standard error: "OpenGL error code <n> : <text>".
+    void reportGlError(GLenum code);
+    // Optional clear, then a black quad of the given alpha over the whole
+    // viewport; matrices, matrix mode and texture/lighting state are restored.
+    void fadeScreen(float alpha, GLbitfield clearMask);
+    // With a current context: takes glActiveTextureARB from lookup when the
+    // driver lists GL_ARB_multitexture. Returns multitextureAvailable.
+    bool loadMultitexture(void* (*lookup)(const char* name));
+};
+
+extern RenderDevice renderDevice;

@@ -1,0 +1,44 @@
+// Texture: one image of the scene's texture pool, from its decoded file to
+// its GL texture object. A record owns its SDL surface and its GL name; the
+// pool owns the records. Images are kept either as 8-bit intensities (only
+// for textures flagged grey) or as 32-bit RGBA no larger than the render
+// device's texture limit, so that upload hands them to GL unchanged.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "core/byte_string.h"
+
+struct SDL_Surface;
+struct SDL_PixelFormat;
+
+// The target of every conversion to RGBA: bytes R, G, B, A in memory on a
+// little-endian machine, which is what GL_RGBA with GL_UNSIGNED_BYTE reads.
+extern const SDL_PixelFormat Rgba8888Format;
+
+struct Texture {
+    uint32_t glName = 0;          // 0 until uploaded
+    SDL_Surface* image = nullptr; // owned; null when there is none
+    ByteString fileName;          // as written in the pool file
+    uint8_t mipmap = 0;           // upload builds the full mipmap chain
+    uint8_t mask = 0;             // an 8-bit image uploads as alpha, not luminance
+    uint8_t grey = 0;             // an 8-bit image stays 8-bit (intensities)
+
+    Texture() = default;
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Decodes the file, normalises it to 8-bit or RGBA and reduces it to the
+    // texture limit. 0 on success; -1 on failure, with a log line only when
+    // the file could not be decoded (the record is then left as it was).
+    int loadImage(const char* fileName, std::ostream* log);
+    void freeImage();
+    // Nearest-sample reduction of the current image into a pixel buffer of
+    // the given size and format (16.16 fixed-point stepping).
+    void rescale(int width, int height, const SDL_PixelFormat* format, void* pixels);
+    // Creates the GL texture object once; ends the process with status -1
+    // after reporting any pending GL error. Returns glName.
+    uint32_t upload();
+};
