@@ -1,0 +1,102 @@
+#include "texture/render_device.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "core/startup_order.h"
+
+MORVA_STARTUP(MORVA_ORDER_RENDER_DEVICE) RenderDevice renderDevice;
+
+namespace {
+
+struct GlErrorText {
+    GLenum code;
+    const char* text;
+};
+
+const GlErrorText GlErrorTexts[] = {
+    {GL_INVALID_ENUM, "GLenum argument out of range."},
+    {GL_INVALID_VALUE, "numeric argument out of range."},
+    {GL_INVALID_OPERATION, "operation illegal in current state."},
+    {GL_STACK_OVERFLOW, "command would cause a stack overflow."},
+    {GL_STACK_UNDERFLOW, "command would cause a stack underflow."},
+    {GL_OUT_OF_MEMORY, "not enough memory left to execute command."},
+};
+
+const char* glErrorText(GLenum code)
+{
+    for (const GlErrorText& entry : GlErrorTexts)
+        if (entry.code == code)
+            return entry.text;
+    return "unknown error.";
+}
+
+// True when the space-separated extension list names extension exactly
+// (a longer name that merely starts with it does not count).
+bool listsExtension(const char* list, const char* extension)
+{
+    const size_t length = std::strlen(extension);
+    for (const char* at = list; (at = std::strstr(at, extension)) != nullptr; at += length) {
+        const bool startsWord = at == list || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+RenderDevice::~RenderDevice()
+{
+    SDL_Quit();
+}
+
+void RenderDevice::reportGlError(GLenum code)
+{
+    std::fprintf(stderr, "OpenGL error code %u : %s\n", static_cast<unsigned>(code), glErrorText(code));
+    std::fflush(stderr);
+}
+
+void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
+{
+    glClear(clearMask);
+    glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glBegin(GL_QUADS);
+    glVertex2i(-1, -1);
+    glVertex2i(1, -1);
+    glVertex2i(1, 1);
+    glVertex2i(-1, 1);
+    glEnd();
+    glPopMatrix();  // the projection, still the current mode
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glPopAttrib();
+}
+
+bool RenderDevice::loadMultitexture(void* (*lookup)(const char* name))
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions != nullptr && lookup != nullptr &&
+        listsExtension(extensions, "GL_ARB_multitexture")) {
+        void* entry = lookup("glActiveTextureARB");
+        if (entry != nullptr) {
+            activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(entry);
+            multitextureAvailable = 1;
+        }
+    }
+    return multitextureAvailable != 0;
+}

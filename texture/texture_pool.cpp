@@ -1,0 +1,223 @@
+#include "texture/texture_pool.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include <SDL.h>
+
+#include "core/cexception.h"
+#include "texture/text_file.h"
+
+namespace {
+
+constexpr size_t PoolLineSize = 1024;  // a line holds at most 1023 characters
+constexpr const char* TokenSeparators = ", \n";
+
+// Records are made as texture lines are actually read, never all at once
+// from the count alone, so a count far beyond the file's length ends in -4
+// instead of an impossible allocation. This is the first block's size.
+constexpr uint32_t FirstRecordBlock = 16;
+
+struct StatusMessage {
+    int code;
+    const char* text;
+};
+
+const StatusMessage StatusMessages[] = {
+    {0, "Successfully loaded `"},
+    {1, "Error opening file `"},
+    {2, "Error closing file `"},
+    {3, "Error reading in file `"},
+    {4, "Error writing in file `"},
+    {5, "Unknown texture parameter `"},
+};
+
+// The count on line 1: white space, an optional sign, digits; anything after
+// is ignored. A negative count asks for an impossible number of records and
+// is read as no count at all; one beyond 32 bits saturates (and then fails
+// with -4 when the file runs out of lines).
+uint32_t parseCount(const char* line)
+{
+    while (std::isspace(static_cast<unsigned char>(*line)))
+        ++line;
+    bool negative = false;
+    if (*line == '+' || *line == '-')
+        negative = *line++ == '-';
+    uint64_t value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*line)); ++line) {
+        value = value * 10 + static_cast<uint64_t>(*line - '0');
+        if (value > UINT32_MAX)
+            value = UINT32_MAX + uint64_t(1);  // keep it saturated, avoid overflow
+    }
+    if (negative)
+        return 0;
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+// The next token of a ", \n"-separated line, in place: the separator after
+// it is overwritten with 0. Null when the line has no further token.
+char* nextToken(char*& cursor)
+{
+    cursor += std::strspn(cursor, TokenSeparators);
+    if (*cursor == '\0')
+        return nullptr;
+    char* token = cursor;
+    cursor += std::strcspn(cursor, TokenSeparators);
+    if (*cursor != '\0')
+        *cursor++ = '\0';
+    return token;
+}
+
+// Sets the flag a token names; false for any other token.
+bool applyFlag(Texture& record, const char* token)
+{
+    if (std::strcmp(token, "mipmap") == 0)
+        record.mipmap = 1;
+    else if (std::strcmp(token, "mask") == 0)
+        record.mask = 1;
+    else if (std::strcmp(token, "grey") == 0 || std::strcmp(token, "gray") == 0)
+        record.grey = 1;
+    else
+        return false;
+    return true;
+}
+
+// Records hold no GL object while the pool is being read, so moving one is
+// handing over its image, name and flags.
+void moveRecord(Texture& to, Texture& from)
+{
+    to.glName = from.glName;
+    to.image = from.image;
+    to.fileName.assign(from.fileName.text());
+    to.mipmap = from.mipmap;
+    to.mask = from.mask;
+    to.grey = from.grey;
+    from.glName = 0;
+    from.image = nullptr;
+}
+
+// Makes room for more records: the block doubles, never past the count the
+// file asked for, so a complete load ends with a block of exactly that size.
+uint32_t growRecords(TexturePool& pool, uint32_t capacity, uint32_t wanted)
+{
+    uint32_t grown = capacity == 0 ? FirstRecordBlock : capacity * 2;
+    if (grown < capacity || grown > wanted)  // overflow or past the count
+        grown = wanted;
+    Texture* block = guarded(new (std::nothrow) Texture[grown]);
+    for (uint32_t i = 0; i < pool.count; ++i)
+        moveRecord(block[i], pool.records[i]);
+    delete[] pool.records;
+    pool.records = block;
+    return grown;
+}
+
+}  // namespace
+
+TexturePool::~TexturePool()
+{
+    delete[] records;
+}
+
+void TexturePool::resize(uint32_t newCount)
+{
+    delete[] records;
+    records = nullptr;
+    count = 0;
+    if (newCount != 0)
+        records = guarded(new (std::nothrow) Texture[newCount]);
+    count = newCount;
+}
+
+void TexturePool::report(int code, const char* name, std::ostream* log)
+{
+    if (log == nullptr)
+        return;
+    const char* text = nullptr;
+    for (const StatusMessage& message : StatusMessages)
+        if (message.code == code)
+            text = message.text;
+    if (text != nullptr)
+        *log << text << (name != nullptr ? name : "") << '\'';
+    else
+        *log << (code < 0 ? "Undefined warning" : "Undefined error");
+    *log << '\n' << std::flush;
+}
+
+int TexturePool::load(const char* name, std::ostream* log)
+{
+    FILE* file = openRegularFile(name, "rt");
+    if (file == nullptr) {
+        report(1, name, log);
+        return 1;
+    }
+    // Closes the file; a failed close replaces the outcome with 2.
+    auto finish = [&](int status) {
+        if (std::fclose(file) != 0)
+            status = 2;
+        report(status, name, log);
+        return status;
+    };
+
+    char line[PoolLineSize];
+    if (!readLine(file, line, sizeof line))
+        return finish(-1);
+    const uint32_t wanted = parseCount(line);
+    if (wanted == 0)
+        return finish(-2);
+
+    resize(0);
+    uint32_t capacity = 0;
+    for (uint32_t i = 0; i < wanted; ++i) {
+        if (!readLine(file, line, sizeof line))
+            return finish(std::feof(file) ? -4 : 3);
+        if (i == capacity)
+            capacity = growRecords(*this, capacity, wanted);
+        count = i + 1;
+        Texture& record = records[i];
+
+        char* cursor = line;
+        const char* imageName = nextToken(cursor);
+        const int imageStatus = record.loadImage(imageName != nullptr ? imageName : "", log);
+        if (imageStatus != 0) {
+            if (std::fclose(file) != 0) {
+                report(2, name, log);
+                return 2;
+            }
+            return imageStatus * 100;
+        }
+        while (const char* token = nextToken(cursor)) {
+            if (!applyFlag(record, token)) {
+                std::fclose(file);
+                report(5, token, log);
+                return 5;
+            }
+        }
+        if (record.image->format->BytesPerPixel == 1 && !record.grey) {
+            SDL_Surface* converted = SDL_ConvertSurface(
+                record.image, const_cast<SDL_PixelFormat*>(&Rgba8888Format), 0);
+            if (converted == nullptr) {
+                std::fclose(file);
+                return 6;
+            }
+            SDL_FreeSurface(record.image);
+            record.image = converted;
+        }
+    }
+    count = wanted;
+    if (std::fclose(file) != 0) {
+        report(2, name, log);
+        return 2;
+    }
+    fileName.assign(name);
+    report(0, name, log);
+    return 0;
+}
+
+void TexturePool::uploadAll()
+{
+    for (uint32_t i = 0; i < count; ++i)
+        records[i].upload();
+}
