@@ -1,0 +1,98 @@
+// Marching-cubes triangulation of one octree leaf cell, straight to GL in
+// immediate mode, with texture coordinates from the surface normal.
+#include <GL/gl.h>
+
+#include "metaball/metaball_surface.h"
+
+namespace {
+
+// Step of the one-sided differences that estimate the normal.
+constexpr float kNormalStep = 0.1f;
+
+// (0.5 n.x + 0.5, 0.5 n.y + 0.5, n.z): the outward normal's x and y mapped
+// from [-1, 1] onto the texture.
+Vector3 texCoordFromNormal(Vector3 g)
+{
+    g.normalise();
+    return {0.5f * g.x + 0.5f, 0.5f * g.y + 0.5f, g.z};
+}
+
+}  // namespace
+
+bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
+{
+    const int32_t crossed = kEdgeTable[mask];
+    if (crossed == 0)
+        return false;
+
+    // Each crossed edge once; its point serves every triangle of this cell.
+    Vector3 points[kCellEdgeCount];
+    float values[kCellEdgeCount];
+    for (int e = 0; e < kCellEdgeCount; ++e) {
+        if (!(crossed & (1 << e)))
+            continue;
+        const CellCorner& a = cell.corners[kEdgeCorners[e][0]];
+        const CellCorner& b = cell.corners[kEdgeCorners[e][1]];
+        interpolateEdge(a.position, b.position, a.value, b.value, points[e], values[e]);
+    }
+
+    glBegin(GL_TRIANGLES);
+    const int32_t* row = kTriangleTable[mask];
+    for (int i = 0; row[i] != -1; i += 3)
+        for (int v = 0; v < 3; ++v) {
+            const int e = row[i + v];
+            const Vector3 st = surfaceTexCoord(points[e], values[e]);
+            glTexCoord2f(st.x, st.y);
+            glVertex3f(points[e].x, points[e].y, points[e].z);
+        }
+    glEnd();
+    return true;
+}
+
+// Only called on crossed edges, where v1 and v2 lie on either side of the
+// iso level, so the division is safe.
+void MetaballSurface::interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
+                                      Vector3& outPoint, float& outValue) const
+{
+    const float mu = (isoLevel - v1) / (v2 - v1);
+    outPoint = p1 + (p2 - p1) * mu;
+    outValue = fieldAt(outPoint);
+}
+
+// The field falls outwards, so f(p - h e_i) - f(p) is about -h df/dx_i, a
+// vector pointing out of the surface.
+Vector3 MetaballSurface::surfaceTexCoord(const Vector3& p, float value) const
+{
+    const float h = kNormalStep;
+    Vector3 g;
+    for (uint32_t i = 0; i < blobCount; ++i) {
+        const Blob& blob = blobs[i];
+        g.x += blob.falloff(p.x - h, p.y, p.z);
+        g.y += blob.falloff(p.x, p.y - h, p.z);
+        g.z += blob.falloff(p.x, p.y, p.z - h);
+    }
+    g -= Vector3(value);
+    return texCoordFromNormal(g);
+}
+
+// The grid's edge points carry no field value.
+Vector3 MetaballSurface::interpolateGridEdge(const Vector3& p1, const Vector3& p2, float v1,
+                                             float v2, float iso)
+{
+    return p1 + ((p2 - p1) * (iso - v1)) / Vector3(v2 - v1);
+}
+
+// Same direction as surfaceTexCoord, differenced blob by blob.
+Vector3 MetaballSurface::gridTexCoord(const Vector3& p) const
+{
+    const float h = kNormalStep;
+    Vector3 g;
+    for (uint32_t i = 0; i < blobCount; ++i) {
+        const Blob& blob = blobs[i];
+        const float f0 = blob.falloff(p);
+        g.x += blob.falloff(p.x - h, p.y, p.z) - f0;
+        g.y += blob.falloff(p.x, p.y - h, p.z) - f0;
+        g.z += blob.falloff(p.x, p.y, p.z - h) - f0;
+    }
+    return texCoordFromNormal(g);
+}

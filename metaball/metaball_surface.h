@@ -1,0 +1,90 @@
+// MetaballSurface: the blob set, its summed field and the two polygonisers
+// that turn the field's iso surface into textured triangles: polygonise()
+// (the adaptive octree the frame uses) and draw() (a fixed 16^3 lattice).
+// The texture coordinate of every vertex follows the outward normal, so the
+// caustics material stays fixed to the surface's orientation.
+#pragma once
+
+#include <cstdint>
+
+#include "core/vector3.h"
+#include "metaball/blob.h"
+#include "metaball/bounds.h"
+#include "metaball/marching_cubes.h"
+#include "metaball/octree.h"
+#include "metaball/scene_object.h"
+
+class Shader;
+struct SamplingGrid;
+struct GridCellRef;
+
+class MetaballSurface : public SceneObject {
+public:
+    SamplingGrid* grid = nullptr;    // owned; null if its allocation failed
+    uint32_t nodePoolCapacity = 50000;
+    Octree octree;
+    Shader* shader = nullptr;        // not owned; must be set before polygonise()
+    Blob* blobs = nullptr;           // owned, blobCount entries
+    BoundingBox bounds;              // root cell of the octree
+    uint32_t depth = 4;              // level at which cells are triangulated
+    float isoLevel = 0.5f;
+    uint32_t blobCount = 0;
+
+    MetaballSurface();
+    ~MetaballSurface() override;
+
+    bool accepts(uint32_t argument) override;
+    void draw() override;            // uniform-grid polygonisation
+    int32_t typeCode() const override;
+    void build() override;
+
+    // Replaces the blob set with count blobs of radius 400 at the origin. If
+    // the array cannot be allocated the surface is left with no blobs.
+    void resizeBlobs(uint32_t count);
+    float fieldAt(const Vector3& point) const
+    {
+        MORVA_PROBE(fieldSamples);
+        float sum = 0.0f;
+        for (uint32_t i = 0; i < blobCount; ++i)
+            sum += blobs[i].falloff(point);
+        return sum;
+    }
+    void refreshBlobBounds();
+
+    // Draws the surface for this frame through the octree, or nothing when
+    // the bounds are out of view.
+    void polygonise();
+    void subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
+                   uint8_t visibility);
+
+    // One marching-cubes cell to GL: false, with no GL call, when no edge is
+    // crossed under mask.
+    bool triangulateCell(const GridCell& cell, uint8_t mask) const;
+    void interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
+                         Vector3& outPoint, float& outValue) const;
+    // (s, t, n.z) from the outward normal at point; value is the field there.
+    Vector3 surfaceTexCoord(const Vector3& point, float value) const;
+
+    // The grid's variants: no field evaluation on the edges, and the normal
+    // taken blob by blob.
+    bool triangulateGridCell(const GridCellRef& cell) const;
+    static Vector3 interpolateGridEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
+                                       float isoLevel);
+    Vector3 gridTexCoord(const Vector3& point) const;
+
+    // Bit n set when value n lies outside (below isoLevel, or not a number).
+    uint8_t cornerMask(const float values[8]) const
+    {
+        uint8_t mask = 0;
+        for (int n = 0; n < 8; ++n)
+            if (!(values[n] >= isoLevel))
+                mask |= uint8_t(1u << n);
+        return mask;
+    }
+
+private:
+    void allocateBlobs(uint32_t count);
+    void freeBlobs();
+};
+
+extern MetaballSurface surface;

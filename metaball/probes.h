@@ -1,0 +1,20 @@
+// Compile-time-off counters for measuring the polygonisers. A normal build
+// defines MORVA_PROBE as nothing; the benchmark compiles the metaball code
+// again with MORVA_POLYGONISER_PROBES to count the work it does.
+#pragma once
+
+#ifdef MORVA_POLYGONISER_PROBES
+#include <cstdint>
+
+struct PolygoniserProbes {
+    uint64_t fieldSamples = 0;    // fieldAt calls
+    uint64_t falloffs = 0;        // Blob::falloff calls
+    uint64_t leafCells = 0;       // cells handed to triangulation
+    uint64_t subdividedCells = 0; // cells whose 19 lattice points were sampled
+};
+extern PolygoniserProbes polygoniserProbes;
+
+#define MORVA_PROBE(counter) (++polygoniserProbes.counter)
+#else
+#define MORVA_PROBE(counter) ((void)0)
+#endif
