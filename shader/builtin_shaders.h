@@ -1,0 +1,25 @@
+// The six built-in colour shaders, built once at start-up: each has an empty
+// name and one ColorLayer (alpha 0). The program keeps them available for
+// debugging draws; the scene itself uses the shader pool.
+#pragma once
+
+#include "shader/shader.h"
+
+class BuiltinShaders {
+public:
+    BuiltinShaders();
+    // Adds the colour layers; a second call does nothing.
+    void build();
+
+    Shader red;
+    Shader green;
+    Shader blue;
+    Shader white;
+    Shader grey;
+    Shader yellow;
+
+private:
+    bool built_ = false;
+};
+
+extern BuiltinShaders builtinShaders;

@@ -1,0 +1,258 @@
+// Applying shaders to GL state through the GlStateCache, and the layers'
+// reapply (send everything) and capture (read GL state back).
+//
+// Without GL_ARB_multitexture's entry point only the active unit exists for
+// this code: texturing is switched there, and a multitexture layer sets up
+// its unit 0 on it, which is what a single-unit driver can show.
+#include "shader/gl_state_cache.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "shader/shader.h"
+#include "shader/shader_layer.h"
+#include "texture/render_device.h"
+
+GlStateCache glStateCache;
+
+const float kOpaqueWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace {
+
+constexpr unsigned kUnit0 = 1u;
+constexpr unsigned kUnit1 = 2u;
+constexpr unsigned kUnits0And1 = kUnit0 | kUnit1;
+
+void selectUnit(uint32_t unit) { renderDevice.activeTexture(GL_TEXTURE0_ARB + unit); }
+
+// Texture object parameters, then the environment of the active unit.
+template <typename Texture>
+void setUpTexture(const Texture& t)
+{
+    glBindTexture(GL_TEXTURE_2D, t.glTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrapT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, t.envMode);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, t.envColor);
+}
+
+template <typename Texture>
+void readBackTexture(Texture& t)
+{
+    glBindTexture(GL_TEXTURE_2D, t.glTexture);
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    t.magFilter = value;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    t.minFilter = value;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    t.wrapS = value;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    t.wrapT = value;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    t.envMode = value;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, t.envColor);
+}
+
+void noteBound(uint32_t unit, uint32_t glTexture)
+{
+    glStateCache.boundTexture[unit] = static_cast<int32_t>(glTexture);
+}
+
+bool isBound(uint32_t unit, uint32_t glTexture)
+{
+    return glStateCache.boundTexture[unit] == static_cast<int32_t>(glTexture);
+}
+
+// Units a multitexture layer drives: all it has, up to the tracked ones,
+// with the entry point; only unit 0 on the active unit without it.
+uint32_t drivenUnits(const MultitextureLayer& layer)
+{
+    const uint32_t limit = multitextureReady() ? kTrackedTextureUnits : 1;
+    return layer.unitCount < limit ? layer.unitCount : limit;
+}
+
+// Without the entry point the active unit stands for unit 0.
+void selectUnitIfReady(uint32_t unit)
+{
+    if (multitextureReady())
+        selectUnit(unit);
+}
+
+unsigned multitextureMask() { return multitextureReady() ? kUnits0And1 : kUnit0; }
+
+}  // namespace
+
+bool multitextureReady()
+{
+    return renderDevice.multitextureAvailable != 0 && renderDevice.activeTexture != nullptr;
+}
+
+void setTextureUnits(unsigned mask)
+{
+    const unsigned was = glStateCache.enabledUnits;
+    if (!multitextureReady()) {
+        if (mask != was) {
+            if (mask == 0)
+                glDisable(GL_TEXTURE_2D);
+            else
+                glEnable(GL_TEXTURE_2D);
+        }
+        glStateCache.enabledUnits = mask;
+        return;
+    }
+    if ((mask ^ was) & kUnit1) {
+        selectUnit(1);
+        if (mask & kUnit1) {
+            glEnable(GL_TEXTURE_2D);  // unit 1 stays the active unit
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            selectUnit(0);
+        }
+    }
+    if ((mask ^ was) & kUnit0) {
+        selectUnit(0);
+        if (mask & kUnit0)
+            glEnable(GL_TEXTURE_2D);
+        else
+            glDisable(GL_TEXTURE_2D);
+    }
+    glStateCache.enabledUnits = mask;
+}
+
+void Shader::apply()
+{
+    if (usesBlend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    if (!usesColor && glStateCache.colorDirty) {
+        glColor4fv(kOpaqueWhite);
+        glStateCache.colorDirty = false;
+    }
+    if (!usesTexture && glStateCache.enabledUnits != 0)
+        setTextureUnits(0);
+    for (uint32_t i = 0; i < layerCount; ++i)
+        layers[i]->apply();
+}
+
+void BlendLayer::apply() { glBlendFunc(srcFactor, dstFactor); }
+
+void BlendLayer::reapply() { apply(); }
+
+void BlendLayer::capture()
+{
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    srcFactor = value;
+    glGetIntegerv(GL_BLEND_DST, &value);
+    dstFactor = value;
+}
+
+void ColorLayer::apply()
+{
+    glColor4fv(color);
+    glStateCache.colorDirty = true;
+}
+
+void ColorLayer::reapply() { apply(); }
+
+void ColorLayer::capture() {}
+
+// Unit 0 is taken to be the active unit: every multitexture apply ends on it
+// or is followed by a switch of unit 1 that returns to it.
+void TextureLayer::apply()
+{
+    setTextureUnits(kUnit0);
+    if (configured) {
+        if (!isBound(0, glTexture)) {
+            glBindTexture(GL_TEXTURE_2D, glTexture);
+            noteBound(0, glTexture);
+        }
+        return;
+    }
+    setUpTexture(*this);
+    noteBound(0, glTexture);
+    configured = true;
+}
+
+// reapply and capture bind as well; the cache learns of it so that a later
+// apply does not take a stale binding for its own.
+void TextureLayer::reapply()
+{
+    setTextureUnits(kUnit0);
+    setUpTexture(*this);
+    noteBound(0, glTexture);
+    configured = true;
+}
+
+void TextureLayer::capture()
+{
+    if (glStateCache.unitSelectionDirty && multitextureReady()) {
+        selectUnit(0);
+        glStateCache.unitSelectionDirty = false;
+    }
+    if (!configured)
+        return;
+    readBackTexture(*this);
+    noteBound(0, glTexture);
+}
+
+void MultitextureLayer::apply()
+{
+    setTextureUnits(multitextureMask());
+    const uint32_t n = drivenUnits(*this);
+    // From the last unit down, so unit 0 is active afterwards whenever any
+    // unit was selected.
+    if (configured) {
+        for (uint32_t i = n; i-- > 0;) {
+            if (isBound(i, units[i].glTexture))
+                continue;
+            selectUnitIfReady(i);
+            glBindTexture(GL_TEXTURE_2D, units[i].glTexture);
+            noteBound(i, units[i].glTexture);
+        }
+    } else {
+        for (uint32_t i = n; i-- > 0;) {
+            selectUnitIfReady(i);
+            setUpTexture(units[i]);
+            noteBound(i, units[i].glTexture);
+        }
+        configured = true;
+    }
+    if (multitextureReady())
+        glStateCache.unitSelectionDirty = true;
+}
+
+void MultitextureLayer::reapply()
+{
+    setTextureUnits(multitextureMask());
+    const uint32_t n = drivenUnits(*this);
+    for (uint32_t i = 0; i < n; ++i) {
+        selectUnitIfReady(i);
+        setUpTexture(units[i]);
+        noteBound(i, units[i].glTexture);
+    }
+    configured = true;
+    if (multitextureReady())
+        glStateCache.unitSelectionDirty = true;
+}
+
+// Each unit is read back on its own unit: the environment belongs to the
+// unit, and binding every unit's texture on one unit would change that
+// unit's binding behind the cache's back.
+void MultitextureLayer::capture()
+{
+    if (!configured)
+        return;
+    const uint32_t n = drivenUnits(*this);
+    for (uint32_t i = 0; i < n; ++i) {
+        selectUnitIfReady(i);
+        readBackTexture(units[i]);
+        noteBound(i, units[i].glTexture);
+    }
+    if (n != 0 && multitextureReady())
+        glStateCache.unitSelectionDirty = true;
+}
