@@ -1,0 +1,313 @@
+// Reading texture pool files: statuses, log lines, tokens and flags, line
+// splitting, and what a failed load leaves behind.
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "image_fixtures.h"
+#include "texture/texture_pool.h"
+
+namespace {
+
+// fclose can be made to fail for the stream of one named file (the image
+// decoder closes its files through fclose too, so the name tells them apart).
+std::string failCloseOf;
+
+bool streamIsFile(FILE* stream, const std::string& name)
+{
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    target[length] = '\0';
+    const char* base = std::strrchr(target, '/');
+    return name == (base != nullptr ? base + 1 : target);
+}
+
+}  // namespace
+
+extern "C" int fclose(FILE* stream)
+{
+    using Close = int (*)(FILE*);
+    static Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
+    const bool fail = !failCloseOf.empty() && stream != nullptr && streamIsFile(stream, failCloseOf);
+    const int result = realClose(stream);
+    return fail ? EOF : result;
+}
+
+namespace {
+
+class TexturePoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saveBmp8("grey.bmp", 4, 4, greyPalette(), 256, [](int x, int y) { return uint8_t(x * 16 + y); });
+        saveBmp24("rgb.bmp", 4, 2, coordinatePattern);
+    }
+    void TearDown() override { failCloseOf.clear(); }
+
+    int load(const std::string& content)
+    {
+        writeTextFile("pool.txt", content);
+        log.str("");
+        return pool.load("pool.txt", &log);
+    }
+
+    ScratchDirectory scratch;
+    TexturePool pool;
+    std::ostringstream log;
+};
+
+struct PoolCase {
+    const char* what;
+    std::string content;
+    int status;
+    std::string log;
+    std::function<void(const TexturePool&)> check;
+};
+
+std::string repeatLines(const std::string& line, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += line;
+    return out;
+}
+
+// "grey.bmp,grey", spaces up to the 1023rd character, then a second name: a reader
+// that did not split the line would take rgb.bmp as an unknown flag.
+std::string longSplitLine()
+{
+    std::string line = "grey.bmp,grey";
+    line.resize(1023, ' ');
+    line += "rgb.bmp,";
+    line.resize(1100, ' ');
+    return line + "\n";
+}
+
+const char* const Loaded = "Successfully loaded `pool.txt'\n";
+
+TEST_F(TexturePoolTest, ReadsPoolFiles)
+{
+    const PoolCase cases[] = {
+        {"empty file", "", -1, "Undefined warning\n", nullptr},
+        {"count 0", "0\ngrey.bmp\n", -2, "Undefined warning\n", nullptr},
+        {"no number", "textures\ngrey.bmp\n", -2, "Undefined warning\n", nullptr},
+        {"negative count", "-3\ngrey.bmp\n", -2, "Undefined warning\n", nullptr},
+        {"text after the count", "12 textures\n" + repeatLines("rgb.bmp\n", 12), 0, Loaded,
+         [](const TexturePool& p) {
+             ASSERT_EQ(p.count, 12u);
+             for (uint32_t i = 0; i < p.count; ++i)
+                 EXPECT_STREQ(p.records[i].fileName.text(), "rgb.bmp");
+         }},
+        {"leading white space and sign", "  +2\nrgb.bmp\ngrey.bmp\n", 0, Loaded,
+         [](const TexturePool& p) { EXPECT_EQ(p.count, 2u); }},
+        {"fewer lines than counted", "3\ngrey.bmp\nrgb.bmp\n", -4, "Undefined warning\n",
+         [](const TexturePool& p) {
+             ASSERT_GE(p.count, 2u);
+             EXPECT_NE(p.records[0].image, nullptr);
+             EXPECT_NE(p.records[1].image, nullptr);
+         }},
+        {"a count far beyond the file", "4000000000\nrgb.bmp\n", -4, "Undefined warning\n",
+         [](const TexturePool& p) {
+             ASSERT_GE(p.count, 1u);
+             EXPECT_NE(p.records[0].image, nullptr);
+         }},
+        {"commas and spaces between tokens", "1\ngrey.bmp,,  mipmap,grey\n", 0, Loaded,
+         [](const TexturePool& p) {
+             ASSERT_EQ(p.count, 1u);
+             EXPECT_STREQ(p.records[0].fileName.text(), "grey.bmp");
+             EXPECT_EQ(p.records[0].mipmap, 1);
+             EXPECT_EQ(p.records[0].grey, 1);
+             EXPECT_EQ(p.records[0].mask, 0);
+             EXPECT_EQ(p.records[0].image->format->BytesPerPixel, 1);
+         }},
+        {"separators before the name", "1\n , rgb.bmp mask mask mipmap\n", 0, Loaded,
+         [](const TexturePool& p) {
+             EXPECT_STREQ(p.records[0].fileName.text(), "rgb.bmp");
+             EXPECT_EQ(p.records[0].mask, 1);
+             EXPECT_EQ(p.records[0].mipmap, 1);
+         }},
+        {"Mipmap is not mipmap", "1\nrgb.bmp Mipmap\n", 5, "Unknown texture parameter `Mipmap'\n",
+         nullptr},
+        {"MASK is not mask", "1\nrgb.bmp,mipmap,MASK,grey\n", 5, "Unknown texture parameter `MASK'\n",
+         [](const TexturePool& p) {
+             EXPECT_EQ(p.records[0].mipmap, 1);  // flags before the bad one stay set
+             EXPECT_EQ(p.records[0].grey, 0);
+         }},
+        {"a tab joins name and flag", "1\nrgb.bmp\tmask\n", -100,
+         "Error: cannot load image 'rgb.bmp\tmask'\n", nullptr},
+        {"empty texture line", "1\n\nrgb.bmp\n", -100, "Error: cannot load image ''\n", nullptr},
+        {"a line of separators", "1\n , ,\n", -100, "Error: cannot load image ''\n", nullptr},
+        {"missing image", "1\nnone.bmp\n", -100, "Error: cannot load image 'none.bmp'\n", nullptr},
+        {"a long line is split in two", "2\n" + longSplitLine(), 0, Loaded,
+         [](const TexturePool& p) {
+             ASSERT_EQ(p.count, 2u);
+             EXPECT_STREQ(p.records[0].fileName.text(), "grey.bmp");
+             EXPECT_EQ(p.records[0].grey, 1);
+             EXPECT_STREQ(p.records[1].fileName.text(), "rgb.bmp");
+         }},
+        {"lines after the last texture are ignored", "1\nrgb.bmp\nnone.bmp Mipmap\n\n", 0, Loaded,
+         [](const TexturePool& p) { EXPECT_EQ(p.count, 1u); }},
+        {"carriage returns before newlines", "2\r\nrgb.bmp mask\r\ngrey.bmp\r\n", 0, Loaded,
+         [](const TexturePool& p) {
+             EXPECT_STREQ(p.records[0].fileName.text(), "rgb.bmp");
+             EXPECT_EQ(p.records[0].mask, 1);
+             EXPECT_STREQ(p.records[1].fileName.text(), "grey.bmp");
+         }},
+        {"last line without newline", "1\nrgb.bmp", 0, Loaded, nullptr},
+        {"a directory is no image", "1\n.\n", -100, "Error: cannot load image '.'\n", nullptr},
+    };
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TexturePool fresh;
+        writeTextFile("pool.txt", c.content);
+        std::ostringstream caseLog;
+        EXPECT_EQ(fresh.load("pool.txt", &caseLog), c.status);
+        EXPECT_EQ(caseLog.str(), c.log);
+        EXPECT_STREQ(fresh.fileName.text(), c.status == 0 ? "pool.txt" : "");
+        if (c.check)
+            c.check(fresh);
+    }
+}
+
+TEST_F(TexturePoolTest, EightBitImagesBecomeRgbaUnlessGrey)
+{
+    struct {
+        const char* flags;
+        int bytesPerPixel;
+    } const cases[] = {{"", 4}, {" grey", 1}, {" gray", 1}, {" mask", 4}, {" mask,grey", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(load(std::string("1\ngrey.bmp") + c.flags + "\n"), 0);
+        const SDL_Surface* image = pool.records[0].image;
+        ASSERT_EQ(image->format->BytesPerPixel, c.bytesPerPixel);
+        // Converted or not, the pixel keeps its colour (grey level 3*16+2).
+        const Rgba pixel = pixelAt(image, 3, 2);
+        EXPECT_EQ(pixel.r, 50);
+        EXPECT_EQ(pixel.g, 50);
+        EXPECT_EQ(pixel.b, 50);
+        if (c.bytesPerPixel == 4) {
+            EXPECT_EQ(image->format->Amask, 0xFF000000u);
+        }
+    }
+}
+
+TEST_F(TexturePoolTest, MissingPoolFileAndOtherNonFiles)
+{
+    std::ostringstream out;
+    EXPECT_EQ(pool.load("missing.txt", &out), 1);
+    EXPECT_EQ(out.str(), "Error opening file `missing.txt'\n");
+
+    // A FIFO would block a plain open until a writer came along.
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    out.str("");
+    EXPECT_EQ(pool.load("fifo", &out), 1);
+    EXPECT_EQ(out.str(), "Error opening file `fifo'\n");
+    writeTextFile("pool.txt", "1\nfifo\n");
+    out.str("");
+    EXPECT_EQ(pool.load("pool.txt", &out), -100);
+    EXPECT_EQ(out.str(), "Error: cannot load image 'fifo'\n");
+}
+
+TEST_F(TexturePoolTest, BrokenImageFilesFailWithTheImageMessage)
+{
+    saveBmp24("whole.bmp", 16, 16, coordinatePattern);
+    FILE* whole = std::fopen("whole.bmp", "rb");
+    char bytes[200];
+    const size_t kept = std::fread(bytes, 1, sizeof bytes, whole);
+    std::fclose(whole);
+    writeTextFile("truncated.bmp", std::string(bytes, kept));
+    writeTextFile("empty.bmp", "");
+    writeTextFile("text.png", "this is not a picture\n");
+
+    for (const char* name : {"truncated.bmp", "empty.bmp", "text.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(load(std::string("1\n") + name + "\n"), -100);
+        EXPECT_EQ(log.str(), std::string("Error: cannot load image '") + name + "'\n");
+    }
+}
+
+TEST_F(TexturePoolTest, ReloadingReplacesRecordsAndFailureKeepsTheName)
+{
+    ASSERT_EQ(load("2\nrgb.bmp mask\ngrey.bmp\n"), 0);
+    ASSERT_EQ(load("1\nrgb.bmp\n"), 0);
+    ASSERT_EQ(pool.count, 1u);
+    EXPECT_EQ(pool.records[0].mask, 0);
+
+    writeTextFile("other.txt", "1\nnone.bmp\n");
+    EXPECT_EQ(pool.load("other.txt", nullptr), -100);
+    EXPECT_STREQ(pool.fileName.text(), "pool.txt");
+}
+
+TEST_F(TexturePoolTest, ResizeMakesFreshRecords)
+{
+    ASSERT_EQ(load("1\nrgb.bmp mipmap\n"), 0);
+    pool.resize(3);
+    ASSERT_EQ(pool.count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pool.records[i].image, nullptr);
+        EXPECT_EQ(pool.records[i].glName, 0u);
+        EXPECT_EQ(pool.records[i].mipmap, 0);
+        EXPECT_STREQ(pool.records[i].fileName.text(), "");
+    }
+    pool.resize(0);
+    EXPECT_EQ(pool.count, 0u);
+}
+
+TEST_F(TexturePoolTest, ReportWritesOneLinePerCode)
+{
+    const struct {
+        int code;
+        const char* line;
+    } cases[] = {
+        {0, "Successfully loaded `p'\n"},      {1, "Error opening file `p'\n"},
+        {2, "Error closing file `p'\n"},       {3, "Error reading in file `p'\n"},
+        {4, "Error writing in file `p'\n"},    {5, "Unknown texture parameter `p'\n"},
+        {6, "Undefined error\n"},              {99, "Undefined error\n"},
+        {-1, "Undefined warning\n"},           {-100, "Undefined warning\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        TexturePool::report(c.code, "p", &out);
+        EXPECT_EQ(out.str(), c.line) << c.code;
+    }
+    TexturePool::report(0, "p", nullptr);  // silent, and no crash
+}
+
+TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
+{
+    const struct {
+        const char* content;
+        int status;
+        const char* log;
+    } cases[] = {
+        {"", 2, "Error closing file `pool.txt'\n"},
+        {"0\n", 2, "Error closing file `pool.txt'\n"},
+        {"2\nrgb.bmp\n", 2, "Error closing file `pool.txt'\n"},
+        {"1\nnone.bmp\n", 2, "Error: cannot load image 'none.bmp'\nError closing file `pool.txt'\n"},
+        {"1\nrgb.bmp\n", 2, "Error closing file `pool.txt'\n"},
+        {"1\nrgb.bmp bad\n", 5, "Unknown texture parameter `bad'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeTextFile("pool.txt", c.content);
+        failCloseOf = "pool.txt";
+        std::ostringstream out;
+        TexturePool fresh;
+        EXPECT_EQ(fresh.load("pool.txt", &out), c.status);
+        failCloseOf.clear();
+        EXPECT_EQ(out.str(), c.log);
+        EXPECT_STREQ(fresh.fileName.text(), "");
+    }
+}
+
+}  // namespace
