@@ -85,8 +85,3 @@ void closeGlWindow(GlWindow* gl)
     XCloseDisplay(gl->display);
     delete gl;
 }
-
-void* glProcAddress(const char* name)
-{
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}

@@ -4,6 +4,8 @@
 // through the Win32-style layer instead.
 #pragma once
 
+#include "platform/gl_context.h"  // glProcAddress
+
 struct GlWindow;  // opaque: the X display, window and GLX context
 
 // Opens a mapped window of the given client size on $DISPLAY and makes its
@@ -13,6 +15,3 @@ GlWindow* openGlWindow(int width, int height, const char* title);
 void swapGlWindow(GlWindow* window);
 // Releases the context, destroys the window and closes the display.
 void closeGlWindow(GlWindow* window);
-
-// Address of a GL entry point, from the GLX implementation; null when unknown.
-void* glProcAddress(const char* name);

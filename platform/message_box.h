@@ -1,0 +1,27 @@
+// Message boxes: a small modal X11 dialog showing a text under a caption,
+// with one OK button. Every box is also written as one line on standard
+// error ("caption: text", the text's line breaks shown as " / "), so that
+// what the user was told is on record even where no one can see a screen.
+//
+// MORVA_MESSAGEBOX=stderr in the environment turns the dialog off: the line
+// is written and the call returns at once as if OK had been pressed. The same
+// happens when no display can be opened.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/messages.h"
+
+constexpr uint32_t MB_OK = 0x00;
+constexpr uint32_t MB_ICONHAND = 0x10;         // error
+constexpr uint32_t MB_ICONQUESTION = 0x20;
+constexpr uint32_t MB_ICONEXCLAMATION = 0x30;  // warning
+constexpr uint32_t MB_ICONASTERISK = 0x40;     // information
+constexpr uint32_t MB_ICONMASK = 0xF0;
+constexpr int IDOK = 1;
+
+// Shows the box and returns when it is closed (Enter, Escape, a click on OK
+// at the bottom centre, or the window manager's close). A null caption reads
+// "Error". The owner is accepted for form; the box is always top-level and
+// stays above the caller's windows. Returns IDOK.
+int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);

@@ -1,0 +1,163 @@
+#include "platform/system.h"
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/byte_string.h"
+#include "platform/x_display.h"
+
+#ifdef MORVA_HAVE_DPMS
+#include <X11/extensions/dpms.h>
+#endif
+
+#ifndef MORVA_BUILD_WINDOWS_DIR
+#error "MORVA_BUILD_WINDOWS_DIR must name the build tree's data directory"
+#endif
+
+namespace {
+
+constexpr const char* kSceneFolder = "###morva!_data###";
+constexpr const char* kInstalledData = "/../share/morva";
+
+// The X server's blanking settings as they were before the saver suspended
+// them.
+struct ServerBlanking {
+    bool suspended = false;
+    int timeout = 0, interval = 0, preferBlanking = 0, allowExposures = 0;
+    bool dpmsWasEnabled = false;
+};
+
+bool saverRunning = false;
+ServerBlanking savedBlanking;
+bool restoreAtExitRegistered = false;
+
+bool isDirectory(const std::string& path)
+{
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The running program's path; empty when the system does not tell.
+std::string executablePath()
+{
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return std::string();
+        if (static_cast<size_t>(length) < path.size()) {
+            path.resize(static_cast<size_t>(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void suspendServerBlanking()
+{
+    XConnection* x = xConnection();
+    if (x == nullptr || savedBlanking.suspended)
+        return;
+    ServerBlanking& saved = savedBlanking;
+    XGetScreenSaver(x->display, &saved.timeout, &saved.interval, &saved.preferBlanking,
+                    &saved.allowExposures);
+    // A timeout of 0 turns the server's saver off; the reset ends a blanking
+    // that is already under way.
+    XSetScreenSaver(x->display, 0, saved.interval, saved.preferBlanking, saved.allowExposures);
+    XResetScreenSaver(x->display);
+#ifdef MORVA_HAVE_DPMS
+    int eventBase = 0, errorBase = 0;
+    if (DPMSQueryExtension(x->display, &eventBase, &errorBase) && DPMSCapable(x->display)) {
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSInfo(x->display, &level, &enabled);
+        saved.dpmsWasEnabled = enabled;
+        if (enabled)
+            DPMSDisable(x->display);
+    }
+#endif
+    XFlush(x->display);
+    saved.suspended = true;
+}
+
+void restoreServerBlanking()
+{
+    XConnection* x = openXConnection();
+    if (x == nullptr || !savedBlanking.suspended)
+        return;
+    const ServerBlanking& saved = savedBlanking;
+    XSetScreenSaver(x->display, saved.timeout, saved.interval, saved.preferBlanking,
+                    saved.allowExposures);
+#ifdef MORVA_HAVE_DPMS
+    if (saved.dpmsWasEnabled)
+        DPMSEnable(x->display);
+#endif
+    XFlush(x->display);
+    savedBlanking.suspended = false;
+}
+
+// The server keeps its settings after we disconnect, so a process that ends
+// with the flag set (a scene that fails to load exits directly) still gives
+// the server its blanking back.
+void restoreAtExit()
+{
+    if (saverRunning)
+        restoreServerBlanking();
+}
+
+}  // namespace
+
+ModuleHandle moduleHandle()
+{
+    static const char module = 0;
+    return &module;
+}
+
+bool windowsDirectory(ByteString& directory)
+{
+    const char* override = std::getenv("MORVA_WINDOWS_DIR");
+    if (override != nullptr && override[0] != '\0') {
+        directory.assign(override);
+        return isDirectory(override);
+    }
+    const std::string program = executablePath();
+    const size_t slash = program.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string installed = program.substr(0, slash) + kInstalledData;
+        if (isDirectory(installed + "/" + kSceneFolder)) {
+            directory.assign(installed.c_str());
+            return true;
+        }
+    }
+    directory.assign(MORVA_BUILD_WINDOWS_DIR);
+    return isDirectory(MORVA_BUILD_WINDOWS_DIR);
+}
+
+bool setCurrentDirectory(const char* path)
+{
+    return path != nullptr && chdir(path) == 0;
+}
+
+bool setScreenSaverRunning(bool running)
+{
+    if (running == saverRunning)
+        return true;
+    saverRunning = running;
+    if (running) {
+        if (!restoreAtExitRegistered && std::atexit(restoreAtExit) == 0)
+            restoreAtExitRegistered = true;
+        suspendServerBlanking();
+    } else {
+        restoreServerBlanking();
+    }
+    return true;
+}
+
+bool screenSaverRunning()
+{
+    return saverRunning;
+}

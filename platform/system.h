@@ -1,0 +1,31 @@
+// Process-wide system services: the module handle, the "Windows directory"
+// that holds the shipped scene, the current directory and the system flag
+// that tells that a screen saver is running.
+#pragma once
+
+#include <cstdint>
+
+class ByteString;
+
+// Identifies the running program, as the instance of its window class.
+using ModuleHandle = const void*;
+ModuleHandle moduleHandle();
+
+// The directory the scene folder "###morva!_data###" is found in:
+//   1. $MORVA_WINDOWS_DIR when it is set and not empty;
+//   2. <directory of the executable>/../share/morva when that holds the scene
+//      folder (an installed copy);
+//   3. the build tree's data directory, fixed when the program was built.
+// The path may be of any length. Returns whether that directory exists.
+bool windowsDirectory(ByteString& directory);
+
+// Makes the path the process's current directory; false when it cannot.
+bool setCurrentDirectory(const char* path);
+
+// The system-wide "screen saver running" flag. While it is set the X server's
+// own blanking is suspended, so it does not draw over the saver; clearing it
+// (or the process ending while it is set) restores the server's settings.
+// The flag is shared with the X server only when a display can be opened;
+// the process-local value is kept either way.
+bool setScreenSaverRunning(bool running);
+bool screenSaverRunning();
