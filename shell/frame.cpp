@@ -1,6 +1,86 @@
 #include "shell/frame.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <GL/gl.h>
+
+#include "metaball/metaball_surface.h"
+#include "shader/shader_pool.h"
+#include "shell/scene_setup.h"
+#include "shell/trail_image.h"
+#include "texture/render_device.h"
+#include "texture/resource_set.h"
+
 double animTime = 0;
 uint32_t frameCount = 0;
 
-void drawFrame() {}
+namespace {
+
+// Black at a tenth: with (ONE, ONE_MINUS_SRC_ALPHA) every pixel keeps 0.9.
+constexpr float kFadeAlpha = 0.1f;
+
+constexpr double kColourSwingRate = 0.25;  // one swing every 8 pi
+constexpr double kRedPeak = 0.2;
+constexpr float kSurfaceGreen = 0.04f;
+constexpr float kSurfaceBlue = 0.132f;
+
+// The frame's own state: the previous image, carried across the swap.
+TrailImage trailImage;
+
+}  // namespace
+
+uint32_t causticsShaderIndex(uint32_t frame, uint32_t shaderCount)
+{
+    return ((frame >> 1) & (kCausticsFrameCount - 1)) % shaderCount;
+}
+
+float surfaceRed(double time)
+{
+    return float((std::sin(time * kColourSwingRate) * 0.5 + 0.5) * kRedPeak);
+}
+
+Vector3 blobCentre(const BlobMotion& m, double t)
+{
+    return Vector3(float(std::sin((t + m.phase.x) * m.frequency.x) * m.amplitude.x),
+                   float(std::cos((t + m.phase.y) * m.frequency.y) * m.amplitude.y),
+                   float(std::sin((t + m.phase.z) * m.frequency.z) * m.amplitude.z));
+}
+
+void moveBlobs(double time)
+{
+    // Set-up gives the surface one blob per motion entry; never read past them.
+    const uint32_t count = std::min<uint32_t>(surface.blobCount, kBlobMotionCount);
+    for (uint32_t i = 0; i < count; ++i)
+        surface.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
+}
+
+void advanceFrameClock()
+{
+    animTime += kFrameTimeStep;
+    frameCount += 1;  // wraps after 2^32 frames, a multiple of the 64-frame cycle
+}
+
+void drawFrame()
+{
+    trailImage.restore();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    renderDevice.fadeScreen(kFadeAlpha, 0);
+    glDisable(GL_DEPTH_TEST);
+
+    moveBlobs(animTime);
+    glColor3f(surfaceRed(animTime), kSurfaceGreen, kSurfaceBlue);
+
+    const ShaderPool& shaders = resources.shaders;
+    if (shaders.count > 0) {
+        surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
+        surface.polygonise();
+    }
+
+    advanceFrameClock();
+    trailImage.capture();
+}
+
+void forgetTrailImage() { trailImage.forget(); }

@@ -5,7 +5,38 @@
 
 #include <cstdint>
 
-extern double animTime;    // animation clock, +0.01 per frame; Tab rewinds it
+#include "core/vector3.h"
+
+struct BlobMotion;
+
+// The clock is kept in double precision: a float sum of 0.01 steps loses
+// its step past 65536 and stops for good at 262144, which a saver left on
+// over a weekend reaches. In double the step stays exact to 1e-9 for years.
+extern double animTime;      // animation clock, +0.01 per frame; Tab rewinds it
 extern uint32_t frameCount;  // frames drawn; selects the caustics frame
 
+constexpr double kFrameTimeStep = 0.01;
+constexpr uint32_t kCausticsFrameCount = 32;
+
+// Pool index of the caustics shader for a frame: each of the 32 frames is
+// shown twice; a pool with fewer shaders cycles through what it has.
+// shaderCount must not be 0.
+uint32_t causticsShaderIndex(uint32_t frame, uint32_t shaderCount);
+
+// Red part of the surface colour, swinging in [0, 0.2] every 8 pi units.
+float surfaceRed(double time);
+
+// Where a blob with this motion sits at the given time (cosine on y).
+Vector3 blobCentre(const BlobMotion& motion, double time);
+
+// Moves the surface's blobs to their places at the given time.
+void moveBlobs(double time);
+
+// One step of the animation clock and the frame counter.
+void advanceFrameClock();
+
 void drawFrame();
+
+// Drops the image kept between frames without touching GL: for programs that
+// destroy the context the frames were drawn in and go on in a new one.
+void forgetTrailImage();

@@ -1,7 +1,113 @@
 #include "shell/scene_setup.h"
 
+#include <cstdlib>
+#include <iostream>
+
+#include "core/byte_string.h"
 #include "core/startup_order.h"
+#include "metaball/metaball_surface.h"
+#include "platform/gl_window.h"
+#include "platform/message_box.h"
+#include "platform/system.h"
+#include "texture/render_device.h"
+#include "texture/resource_set.h"
 
 MORVA_STARTUP(MORVA_ORDER_BLOB_MOTION) BlobMotion blobMotions[kBlobMotionCount];
 
-void setupScene() {}
+namespace {
+
+// Relative to the Windows directory; the pool files it names are too.
+constexpr char kSceneFile[] = "###morva!_data###/caustics.kvd";
+constexpr char kSceneMissingText[] = "erreur : datas untrouvable";
+constexpr int kSceneMissingExitCode = 1;
+
+constexpr uint32_t kSurfaceDepth = 5;    // leaf cells 2400 / 2^5 = 75 units wide
+constexpr float kSurfaceExtent = 1200.0f;
+constexpr float kSurfaceIsoLevel = 0.5f;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAmplitudeRange = 800.0;
+constexpr double kFrequencyRange = 4.0;
+constexpr double kFrequencyOffset = 2.0;
+constexpr int kRadiusRange = 350;
+constexpr double kRadiusMinimum = 150.0;
+
+int drawRandom() { return std::rand() % kDrawRange; }
+
+[[noreturn]] void failSceneLoad()
+{
+    messageBox(nullptr, kSceneMissingText, "", MB_OK | MB_ICONEXCLAMATION);
+    std::exit(kSceneMissingExitCode);
+}
+
+// Every relative path from here on (the scene file, the pool files and the
+// images they name) is taken from the Windows directory. A failure shows up
+// as the scene not being found, which is reported below.
+void enterWindowsDirectory()
+{
+    ByteString directory;
+    windowsDirectory(directory);
+    setCurrentDirectory(directory.text());
+}
+
+void configureSurface()
+{
+    surface.depth = kSurfaceDepth;
+    surface.bounds.max->set(kSurfaceExtent, kSurfaceExtent, kSurfaceExtent);
+    surface.bounds.min->set(-kSurfaceExtent, -kSurfaceExtent, -kSurfaceExtent);
+    surface.isoLevel = kSurfaceIsoLevel;
+    surface.resizeBlobs(kBlobMotionCount);
+}
+
+}  // namespace
+
+float amplitudeFromDraw(int r) { return float(r * kAmplitudeRange / kDrawRange); }
+
+float frequencyFromDraw(int r)
+{
+    return float(r * kFrequencyRange / kDrawRange - kFrequencyOffset);
+}
+
+float phaseFromDraw(int r) { return float(r * (2.0 * kPi / kDrawRange)); }
+
+// The product stays an integer (at most 350 * 32767, well inside int); only
+// the division is done in floating point.
+float radiusFromDraw(int r) { return float((kRadiusRange * r) / double(kDrawRange) + kRadiusMinimum); }
+
+BlobMotion blobMotionFromDraws(const int draws[kDrawsPerMotion])
+{
+    BlobMotion m;
+    m.amplitude.set(amplitudeFromDraw(draws[0]), amplitudeFromDraw(draws[1]),
+                    amplitudeFromDraw(draws[2]));
+    m.frequency.set(frequencyFromDraw(draws[3]), frequencyFromDraw(draws[4]),
+                    frequencyFromDraw(draws[5]));
+    m.phase.set(phaseFromDraw(draws[6]), phaseFromDraw(draws[7]), phaseFromDraw(draws[8]));
+    m.radius = radiusFromDraw(draws[9]);
+    return m;
+}
+
+void drawBlobMotions()
+{
+    for (BlobMotion& motion : blobMotions) {
+        int draws[kDrawsPerMotion];
+        for (int& r : draws)  // one statement per draw keeps the order fixed
+            r = drawRandom();
+        motion = blobMotionFromDraws(draws);
+    }
+}
+
+void setupScene()
+{
+    enterWindowsDirectory();
+
+    // The frame cycles through the shaders it has, so a pool without any is
+    // as unusable as a missing one.
+    if (resources.load(kSceneFile, &std::cout) != 0 || resources.shaders.count == 0)
+        failSceneLoad();
+
+    renderDevice.loadMultitexture(glProcAddress);
+    resources.upload();
+
+    configureSurface();
+    drawBlobMotions();
+}

@@ -17,4 +17,21 @@ struct BlobMotion {
 constexpr int kBlobMotionCount = 12;
 extern BlobMotion blobMotions[kBlobMotionCount];
 
+// Random numbers one motion entry consumes, and their range: r = rand() % 32768.
+constexpr int kDrawsPerMotion = 10;
+constexpr int kDrawRange = 32768;
+
+// The mapping from one draw r in [0, 32768) to each kind of motion value.
+float amplitudeFromDraw(int r);
+float frequencyFromDraw(int r);
+float phaseFromDraw(int r);
+float radiusFromDraw(int r);
+
+// One entry from its ten draws, in drawing order: amplitude x, y, z;
+// frequency x, y, z; phase x, y, z; radius.
+BlobMotion blobMotionFromDraws(const int draws[kDrawsPerMotion]);
+
+// Fills blobMotions from rand(), entry 0 completely before entry 1.
+void drawBlobMotions();
+
 void setupScene();

@@ -1,0 +1,183 @@
+#include "shell/trail_image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <GL/glext.h>
+
+#include "shader/shader_layer.h"
+#include "texture/render_device.h"
+
+namespace {
+
+bool hasExtension(const char* name)
+{
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name)) {
+        const bool startsWord = at == list || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+bool allowsAnyTextureSize()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return (version && std::atoi(version) >= 2) || hasExtension("GL_ARB_texture_non_power_of_two");
+}
+
+GLsizei nextPowerOfTwo(GLsizei n)
+{
+    GLsizei p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+// Texturing off on every unit the shader state cache may have enabled but
+// unit 0, so only the kept image reaches the quad; the caller's attribute
+// push brings the units back.
+void disableOtherTextureUnits()
+{
+    if (!renderDevice.multitextureAvailable || !renderDevice.activeTexture)
+        return;
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    for (GLint unit = 1; unit < units && unit < GLint(kTrackedTextureUnits); ++unit) {
+        renderDevice.activeTexture(GLenum(GL_TEXTURE0_ARB + unit));
+        glDisable(GL_TEXTURE_2D);
+    }
+    renderDevice.activeTexture(GL_TEXTURE0_ARB);
+}
+
+}  // namespace
+
+bool TrailImage::matchesViewport(const GLint viewport[4]) const
+{
+    return tried && viewport[0] == x && viewport[1] == y && viewport[2] == width &&
+           viewport[3] == height;
+}
+
+void TrailImage::release()
+{
+    if (texture)
+        glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+void TrailImage::create(const GLint viewport[4])
+{
+    release();
+    tried = true;
+    x = viewport[0];
+    y = viewport[1];
+    width = viewport[2];
+    height = viewport[3];
+    if (width <= 0 || height <= 0)
+        return;
+
+    const bool anySize = allowsAnyTextureSize();
+    textureWidth = anySize ? width : nextPowerOfTwo(width);
+    textureHeight = anySize ? height : nextPowerOfTwo(height);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (textureWidth > maxSize || textureHeight > maxSize)
+        return;
+
+    // Black, so that a new window starts dark whatever the driver's first
+    // back buffer holds.
+    const std::vector<GLubyte> black(size_t(textureWidth) * size_t(textureHeight) * 4, 0);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, black.data());
+    glPopAttrib();
+    if (glGetError() != GL_NO_ERROR)  // out of texture memory: do without
+        release();
+}
+
+// With nearest filtering and texel-aligned coordinates every pixel centre
+// samples exactly its own texel, so the copy goes back unchanged.
+void TrailImage::drawTexturedViewport() const
+{
+    const GLfloat s = GLfloat(width) / GLfloat(textureWidth);
+    const GLfloat t = GLfloat(height) / GLfloat(textureHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(-1, -1);
+    glTexCoord2f(s, 0);
+    glVertex2i(1, -1);
+    glTexCoord2f(s, t);
+    glVertex2i(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2i(-1, 1);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void TrailImage::restore()
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!matchesViewport(viewport))
+        create(viewport);
+    if (!texture)
+        return;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_TRANSFORM_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glDisable(GL_COLOR_LOGIC_OP);
+    disableOtherTextureUnits();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    drawTexturedViewport();
+    glPopAttrib();
+}
+
+void TrailImage::capture()
+{
+    if (!texture)
+        return;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    glPopAttrib();
+}
+
+void TrailImage::forget()
+{
+    texture = 0;
+    tried = false;
+}

@@ -1,0 +1,323 @@
+// The trails on real Mesa: a scene drawn for a while, then every blob moved
+// out of view, must fade by 0.9 per frame across real buffer swaps, with
+// nothing cleared, whatever the driver does with the back buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "camera/camera.h"
+#include "fixture_scene.h"
+#include "platform/gl_window.h"
+#include "shader/gl_state_cache.h"
+#include "shell/frame.h"
+#include "shell/scene_setup.h"
+#include "shell/trail_image.h"
+#include "texture/render_device.h"
+
+namespace {
+
+constexpr int kWindowWidth = 256;
+constexpr int kWindowHeight = 192;
+constexpr unsigned kSeed = 1234;
+constexpr int kWarmUpFrames = 40;
+constexpr int kFadeFrames = 3;
+constexpr double kFade = 0.9;
+// One step of 8-bit rounding, plus the 1/255 by which the quantised 0.1
+// alpha misses 0.1 at full brightness.
+constexpr double kRoundingTolerance = 1.0;
+
+struct Viewport {
+    int x, y, width, height;
+};
+
+// Whether the test overwrites the back buffer after each swap, as a driver
+// that hands out a fresh or recycled buffer would. Mesa on Xvfb happens to
+// keep the buffer, so only the scrambled runs show that the frame keeps its
+// own copy.
+enum class AfterSwap { AsTheDriverLeavesIt, Scrambled };
+
+struct TrailCase {
+    Viewport viewport;
+    AfterSwap afterSwap;
+};
+
+using Pixels = std::vector<unsigned char>;
+
+// The view of the saver's resize handler, for a viewport of this size.
+void viewAs(const Viewport& v)
+{
+    glViewport(v.x, v.y, v.width, v.height);
+    camera.setPerspective(90.0f, float(v.width) / float(v.height), 1.0f, 15000.0f);
+    camera.lookAt(0, 0, -500, 0, 0, 0);
+    camera.apply();
+}
+
+Pixels readBackBuffer(const Viewport& v)
+{
+    Pixels pixels(size_t(v.width) * size_t(v.height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(v.x, v.y, v.width, v.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Fraction of pixels with some channel at least this bright.
+double litFraction(const Pixels& pixels, int threshold)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) >= threshold)
+            ++lit;
+    return double(lit) / double(pixels.size() / 4);
+}
+
+void moveEveryBlobOutOfView()
+{
+    for (BlobMotion& m : blobMotions) {
+        m.frequency.set(0, 0, 0);        // cos(0) = 1 on y, sin(0) = 0 elsewhere
+        m.amplitude.set(0, 100000, 0);   // far beyond the surface's bounds
+    }
+}
+
+void swapAndMaybeScramble(GlWindow* window, AfterSwap afterSwap)
+{
+    swapGlWindow(window);
+    if (afterSwap == AfterSwap::Scrambled) {
+        glClearColor(0.7f, 0.2f, 0.9f, 0.5f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+// One window and one set-up of the fixture scene for the whole program, as
+// in the saver: the resources are loaded and uploaded once.
+class SceneWindow : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        const std::string windowsDir = writeFixtureScene(2);
+        ASSERT_FALSE(windowsDir.empty());
+        setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        window = openGlWindow(kWindowWidth, kWindowHeight, "morva trails test");
+        ASSERT_NE(window, nullptr);
+        viewAs({0, 0, kWindowWidth, kWindowHeight});
+        std::srand(kSeed);
+        setupScene();
+        std::copy(std::begin(blobMotions), std::end(blobMotions), drawnMotions);
+    }
+    void TearDown() override
+    {
+        forgetTrailImage();
+        if (window)
+            closeGlWindow(window);
+        window = nullptr;
+    }
+
+    static GlWindow* window;
+    static BlobMotion drawnMotions[kBlobMotionCount];
+};
+
+GlWindow* SceneWindow::window = nullptr;
+BlobMotion SceneWindow::drawnMotions[kBlobMotionCount];
+testing::Environment* const sceneWindow = testing::AddGlobalTestEnvironment(new SceneWindow);
+
+// Every test starts from the scene's own motion and a fresh clock.
+class Trails : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(SceneWindow::window, nullptr);
+        window = SceneWindow::window;
+        std::copy(std::begin(SceneWindow::drawnMotions), std::end(SceneWindow::drawnMotions),
+                  blobMotions);
+        animTime = 0;
+        frameCount = 0;
+    }
+
+    GlWindow* window = nullptr;
+};
+
+class TrailFade : public Trails, public testing::WithParamInterface<TrailCase> {};
+
+TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
+{
+    const Viewport v = GetParam().viewport;
+    const AfterSwap afterSwap = GetParam().afterSwap;
+    viewAs(v);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        drawFrame();
+        swapAndMaybeScramble(window, afterSwap);
+    }
+    drawFrame();
+    Pixels before = readBackBuffer(v);
+    ASSERT_GT(litFraction(before, 64), 0.02) << "the scene should light a good part of the view";
+    swapAndMaybeScramble(window, afterSwap);
+
+    moveEveryBlobOutOfView();
+    for (int frame = 1; frame <= kFadeFrames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " after the blobs left");
+        drawFrame();
+        const Pixels after = readBackBuffer(v);
+        size_t worst = 0;
+        double worstError = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (i % 4 == 3)
+                continue;  // alpha is not part of the picture
+            const double error = std::fabs(after[i] - kFade * before[i]);
+            if (error > worstError) {
+                worstError = error;
+                worst = i;
+            }
+        }
+        EXPECT_LE(worstError, kRoundingTolerance)
+            << "pixel " << worst / 4 << " channel " << worst % 4 << ": "
+            << int(before[worst]) << " became " << int(after[worst]);
+        EXPECT_GT(litFraction(after, 40), 0.01) << "the image fades, it is not cleared";
+        before = after;
+        swapAndMaybeScramble(window, afterSwap);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The full window, and a smaller viewport away from the corner whose size
+// is not a power of two: the kept image follows the viewport.
+INSTANTIATE_TEST_SUITE_P(
+    Viewports, TrailFade,
+    testing::Values(TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt},
+                    TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::Scrambled},
+                    TrailCase{{20, 10, 200, 150}, AfterSwap::Scrambled}),
+    [](const testing::TestParamInfo<TrailCase>& info) {
+        const TrailCase& c = info.param;
+        return std::to_string(c.viewport.width) + "x" + std::to_string(c.viewport.height) +
+               (c.afterSwap == AfterSwap::Scrambled ? "_Scrambled" : "_AsLeft");
+    });
+
+struct TextureState {
+    GLint activeUnit = 0;
+    GLint binding[2] = {};
+    GLboolean enabled[2] = {};
+    GLint envMode = 0;
+    GLint matrixMode = 0;
+    GLfloat modelview[16] = {};
+    GLfloat projection[16] = {};
+    GLboolean blend = GL_FALSE;
+    GLint blendSrc = 0, blendDst = 0;
+    GLfloat colour[4] = {};
+};
+
+TextureState readState()
+{
+    TextureState s;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &s.activeUnit);
+    for (int unit = 0; unit < 2; ++unit) {
+        renderDevice.activeTexture(GLenum(GL_TEXTURE0_ARB + unit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.binding[unit]);
+        s.enabled[unit] = glIsEnabled(GL_TEXTURE_2D);
+    }
+    renderDevice.activeTexture(GLenum(GL_TEXTURE0_ARB));
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.envMode);
+    renderDevice.activeTexture(GLenum(s.activeUnit));
+    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+    s.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &s.blendDst);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    return s;
+}
+
+void expectSameState(const TextureState& a, const TextureState& b)
+{
+    EXPECT_EQ(a.activeUnit, b.activeUnit);
+    for (int unit = 0; unit < 2; ++unit) {
+        EXPECT_EQ(a.binding[unit], b.binding[unit]) << "unit " << unit;
+        EXPECT_EQ(a.enabled[unit], b.enabled[unit]) << "unit " << unit;
+    }
+    EXPECT_EQ(a.envMode, b.envMode);
+    EXPECT_EQ(a.matrixMode, b.matrixMode);
+    EXPECT_TRUE(std::equal(a.modelview, a.modelview + 16, b.modelview));
+    EXPECT_TRUE(std::equal(a.projection, a.projection + 16, b.projection));
+    EXPECT_EQ(a.blend, b.blend);
+    EXPECT_EQ(a.blendSrc, b.blendSrc);
+    EXPECT_EQ(a.blendDst, b.blendDst);
+    EXPECT_TRUE(std::equal(a.colour, a.colour + 4, b.colour));
+}
+
+// The shader state cache skips binds and enables it thinks are done; the
+// kept image must leave exactly the state it found, on both units.
+TEST_F(Trails, KeptImageLeavesTheShaderStateAsItFoundIt)
+{
+    ASSERT_TRUE(renderDevice.multitextureAvailable);
+    drawFrame();  // the scene's shader is now applied and cached
+    EXPECT_EQ(readState().binding[0], glStateCache.boundTexture[0]);
+    EXPECT_EQ(bool(readState().enabled[0]), (glStateCache.enabledUnits & 1) != 0);
+
+    // A second unit with texturing on, as a multitexture layer leaves it.
+    GLuint second = 0;
+    glGenTextures(1, &second);
+    renderDevice.activeTexture(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, second);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    renderDevice.activeTexture(GL_TEXTURE0_ARB);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+
+    TrailImage image;
+    const TextureState before = readState();
+    image.restore();
+    EXPECT_TRUE(image.available());
+    expectSameState(before, readState());
+    image.capture();
+    expectSameState(before, readState());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    renderDevice.activeTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    renderDevice.activeTexture(GL_TEXTURE0_ARB);
+    glDeleteTextures(1, &second);
+    swapGlWindow(window);
+}
+
+// What the kept image puts back is exactly what was captured, even with a
+// second unit left enabled with another texture on it.
+TEST_F(Trails, KeptImageComesBackPixelForPixel)
+{
+    const Viewport v{0, 0, kWindowWidth, kWindowHeight};
+    viewAs(v);
+    for (int i = 0; i < 10; ++i) {
+        drawFrame();
+        swapGlWindow(window);
+    }
+    TrailImage image;
+    image.restore();  // sizes itself; starts black
+    EXPECT_EQ(litFraction(readBackBuffer(v), 1), 0.0) << "a new kept image is black";
+    drawFrame();
+    const Pixels drawn = readBackBuffer(v);
+    image.capture();
+    swapGlWindow(window);
+    glClearColor(0.3f, 0.6f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);  // whatever the driver hands out next
+    renderDevice.activeTexture(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);  // bound to the scene's texture or none
+    renderDevice.activeTexture(GL_TEXTURE0_ARB);
+    image.restore();
+    const Pixels restored = readBackBuffer(v);
+    renderDevice.activeTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    renderDevice.activeTexture(GL_TEXTURE0_ARB);
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        differing += drawn[i] != restored[i];
+    EXPECT_EQ(differing, 0u);
+    swapGlWindow(window);
+}
+
+}  // namespace
