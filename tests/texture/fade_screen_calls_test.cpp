@@ -1,0 +1,79 @@
+// The fade overlay's exact GL call sequence, recorded by gl* functions of
+// this executable that stand in for libGL's (no context is involved).
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "texture/render_device.h"
+
+namespace {
+std::vector<std::string> calls;
+
+void record(const std::string& call) { calls.push_back(call); }
+std::string hex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+}  // namespace
+
+extern "C" {
+void glClear(GLbitfield mask) { record("glClear " + hex(mask)); }
+void glPushAttrib(GLbitfield mask) { record("glPushAttrib " + hex(mask)); }
+void glPopAttrib() { record("glPopAttrib"); }
+void glEnable(GLenum cap) { record("glEnable " + hex(cap)); }
+void glDisable(GLenum cap) { record("glDisable " + hex(cap)); }
+void glMatrixMode(GLenum mode) { record("glMatrixMode " + hex(mode)); }
+void glPushMatrix() { record("glPushMatrix"); }
+void glPopMatrix() { record("glPopMatrix"); }
+void glLoadIdentity() { record("glLoadIdentity"); }
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    record("glColor4f " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " " +
+           std::to_string(a));
+}
+void glBegin(GLenum mode) { record("glBegin " + hex(mode)); }
+void glEnd() { record("glEnd"); }
+void glVertex2i(GLint x, GLint y) { record("glVertex2i " + std::to_string(x) + " " + std::to_string(y)); }
+}
+
+TEST(FadeScreen, MakesTheGlCallsInOrder)
+{
+    calls.clear();
+    RenderDevice device;
+    device.fadeScreen(0.25f, 0);
+    const std::vector<std::string> expected = {
+        "glClear 0x0",
+        "glPushAttrib 0x40040",
+        "glDisable 0xB71",   // GL_DEPTH_TEST
+        "glDisable 0xB50",   // GL_LIGHTING
+        "glDisable 0xDE1",   // GL_TEXTURE_2D
+        "glMatrixMode 0x1700",  // GL_MODELVIEW
+        "glPushMatrix",
+        "glLoadIdentity",
+        "glMatrixMode 0x1701",  // GL_PROJECTION
+        "glPushMatrix",
+        "glLoadIdentity",
+        "glColor4f 0.000000 0.000000 0.000000 0.250000",
+        "glBegin 0x7",  // GL_QUADS
+        "glVertex2i -1 -1",
+        "glVertex2i 1 -1",
+        "glVertex2i 1 1",
+        "glVertex2i -1 1",
+        "glEnd",
+        "glPopMatrix",
+        "glMatrixMode 0x1700",
+        "glPopMatrix",
+        "glEnable 0xB71",
+        "glPopAttrib",
+    };
+    EXPECT_EQ(calls, expected);
+
+    calls.clear();
+    device.fadeScreen(1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "glClear 0x4100");
+}

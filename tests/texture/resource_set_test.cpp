@@ -1,0 +1,171 @@
+// Reading the scene data file: its two names taken whole, the load log and
+// its order, statuses passed through unchanged, the shader pool left alone
+// when the textures fail, and no stream left open on any path.
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "image_fixtures.h"
+#include "texture/resource_set.h"
+
+namespace {
+
+int openDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        (void)entry, ++count;
+    return count;
+}
+
+// A 4095-character path to pool.txt: "./" repeated, one extra slash.
+std::string longPoolPath()
+{
+    std::string path;
+    while (path.size() < 4086)
+        path += "./";
+    path += "/pool.txt";
+    return path;
+}
+
+struct SceneCase {
+    const char* what;
+    std::string scene;
+    int status;
+    std::string log;
+    std::function<void(const ResourceSet&)> check;
+};
+
+const char* const ShaderFile = "shader00\n{\ncolor: <1, 1, 1, 1>\n}\n";
+constexpr uint32_t PresetShaders = 2;  // what the shader pool holds before each load
+
+void shadersUntouched(const ResourceSet& set)
+{
+    EXPECT_EQ(set.shaders.count, PresetShaders);
+    EXPECT_STREQ(set.shaders.fileName.text(), "before");
+}
+
+void bothLoaded(const ResourceSet& set)
+{
+    EXPECT_EQ(set.textures.count, 1u);
+    EXPECT_EQ(set.shaders.count, PresetShaders + 1);
+}
+
+class ResourceSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saveBmp24("rgb.bmp", 4, 4, coordinatePattern);
+        writeTextFile("pool.txt", "1\nrgb.bmp\n");
+        writeTextFile("  pool.txt  ", "1\nrgb.bmp\n");
+        writeTextFile("zero.txt", "0\n");
+        writeTextFile("noimage.txt", "1\nnone.bmp\n");
+        writeTextFile("shaders.txt", ShaderFile);
+        writeTextFile("shaders.txt ", ShaderFile);
+        writeTextFile("broken.txt", "shader00\n{\ntexture: 0\n}\n");
+    }
+
+    std::vector<SceneCase> cases() const
+    {
+        return {
+            {"empty file", "", 1, "Error opening file `'\nError loading textures pool file : ''\n",
+             shadersUntouched},
+            {"both pools", "pool.txt\nshaders.txt\n", 0, "Successfully loaded `pool.txt'\n", bothLoaded},
+            {"further lines are not read", "pool.txt\nshaders.txt\n\x01garbage\n", 0,
+             "Successfully loaded `pool.txt'\n", bothLoaded},
+            {"one line without a final newline", "pool.txt", 6,
+             "Successfully loaded `pool.txt'\nError loading shaders pool file : ''\n",
+             [](const ResourceSet& set) { EXPECT_EQ(set.textures.count, 1u); }},
+            {"spaces around names are part of them", "  pool.txt  \nshaders.txt \n", 0,
+             "Successfully loaded `  pool.txt  '\n", bothLoaded},
+            {"carriage returns before newlines", "pool.txt\r\nshaders.txt\r\n", 0,
+             "Successfully loaded `pool.txt'\n", bothLoaded},
+            {"texture pool status passed on", "zero.txt\nshaders.txt\n", -2,
+             "Undefined warning\nError loading textures pool file : 'zero.txt'\n", shadersUntouched},
+            {"image failure", "noimage.txt\nshaders.txt\n", -100,
+             "Error: cannot load image 'none.bmp'\nError loading textures pool file : 'noimage.txt'\n",
+             shadersUntouched},
+            {"shader pool status passed on", "pool.txt\nbroken.txt\n", 5,
+             "Successfully loaded `pool.txt'\nError loading shaders pool file : 'broken.txt'\n",
+             [](const ResourceSet& set) {
+                 ASSERT_EQ(set.textures.count, 1u);
+                 EXPECT_NE(set.textures.records[0].image, nullptr);
+                 EXPECT_EQ(set.textures.records[0].glName, 0u);
+             }},
+            {"a line of 4095 characters goes on as the next line",
+             longPoolPath() + "shaders.txt\n", 0, "Successfully loaded `" + longPoolPath() + "'\n",
+             bothLoaded},
+            {"a newline right after 4095 characters ends that line",
+             longPoolPath() + "\nshaders.txt\n", 0, "Successfully loaded `" + longPoolPath() + "'\n",
+             bothLoaded},
+        };
+    }
+
+    void prepare(ResourceSet& set) const
+    {
+        set.shaders.resize(PresetShaders);
+        set.shaders.fileName.assign("before");
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(ResourceSetTest, LoadsSceneDataFiles)
+{
+    for (const SceneCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        ResourceSet set;
+        prepare(set);
+        std::ostringstream log;
+        const int descriptors = openDescriptors();
+        writeTextFile("scene.kvd", c.scene);
+        EXPECT_EQ(set.load("scene.kvd", &log), c.status);
+        EXPECT_EQ(log.str(), c.log);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        if (c.check)
+            c.check(set);
+    }
+}
+
+TEST_F(ResourceSetTest, MissingOrIrregularSceneFile)
+{
+    for (const char* path : {"missing.kvd", "."}) {
+        SCOPED_TRACE(path);
+        ResourceSet set;
+        prepare(set);
+        std::ostringstream log;
+        EXPECT_EQ(set.load(path, &log), 1);
+        EXPECT_EQ(log.str(), std::string("Cannot open file\"") + path + "\"\n");
+        EXPECT_EQ(set.textures.count, 0u);
+        shadersUntouched(set);
+    }
+}
+
+TEST_F(ResourceSetTest, NullLogWritesNothing)
+{
+    for (const SceneCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        ResourceSet set;
+        prepare(set);
+        writeTextFile("scene.kvd", c.scene);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = set.load("scene.kvd", nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+        if (c.check)
+            c.check(set);
+    }
+    testing::internal::CaptureStdout();
+    ResourceSet set;
+    EXPECT_EQ(set.load("missing.kvd", nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// GL texture objects with real Mesa: one object per record, the upload
+// format table read back from GL, full mipmap chains, the GL error report
+// and its exit status, texture resolution of the resource set, the fade
+// overlay's effect on the frame buffer and the multitexture entry point.
+#include <string>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include "image_fixtures.h"
+#include "platform/gl_window.h"
+#include "shader/shader_layer.h"
+#include "texture/render_device.h"
+#include "texture/resource_set.h"
+#include "texture/texture.h"
+
+namespace {
+
+class TextureUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = openGlWindow(64, 64, "texture upload test");
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    void TearDown() override
+    {
+        if (window != nullptr)
+            closeGlWindow(window);
+    }
+
+    GLint levelParameter(GLint level, GLenum name)
+    {
+        GLint value = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+        return value;
+    }
+
+    ScratchDirectory scratch;
+    GlWindow* window = nullptr;
+};
+
+TEST_F(TextureUploadTest, TwoUploadsMakeOneTextureObject)
+{
+    saveBmp24("rgb.bmp", 8, 4, coordinatePattern);
+    Texture texture;
+    ASSERT_EQ(texture.loadImage("rgb.bmp", nullptr), 0);
+    const uint32_t name = texture.upload();
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(texture.glName, name);
+    EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(texture.upload(), name);
+    // GL hands out the lowest free names, so the next one shows that the
+    // second upload made no object of its own.
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(next, name + 1);
+    glDeleteTextures(1, &next);
+    EXPECT_NE(texture.image, nullptr);  // the image is kept after upload
+}
+
+TEST_F(TextureUploadTest, RgbaRowsArriveTopRowFirst)
+{
+    saveBmp24("rgb.bmp", 8, 4, coordinatePattern);
+    Texture texture;
+    ASSERT_EQ(texture.loadImage("rgb.bmp", nullptr), 0);
+    texture.upload();
+    EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), 8);
+    EXPECT_EQ(levelParameter(0, GL_TEXTURE_HEIGHT), 4);
+    EXPECT_GT(levelParameter(0, GL_TEXTURE_RED_SIZE), 0);
+    EXPECT_GT(levelParameter(0, GL_TEXTURE_ALPHA_SIZE), 0);
+    uint8_t pixels[8 * 4 * 4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* p = pixels + (y * 8 + x) * 4;
+            EXPECT_EQ(p[0], x);
+            EXPECT_EQ(p[1], y);
+            EXPECT_EQ(p[3], 255);
+        }
+}
+
+TEST_F(TextureUploadTest, GreyImagesBecomeLuminanceOrAlphaTextures)
+{
+    // Width 6: rows of an 8-bit surface are padded to four bytes, which is
+    // GL's default unpack alignment.
+    saveBmp8("grey.bmp", 6, 3, greyPalette(), 256, [](int x, int y) { return uint8_t(40 * y + x); });
+    for (const bool mask : {false, true}) {
+        SCOPED_TRACE(mask ? "mask" : "no mask");
+        Texture texture;
+        ASSERT_EQ(texture.loadImage("grey.bmp", nullptr), 0);
+        texture.grey = 1;
+        texture.mask = mask;
+        texture.upload();
+        const GLint luminance = levelParameter(0, GL_TEXTURE_LUMINANCE_SIZE);
+        const GLint alpha = levelParameter(0, GL_TEXTURE_ALPHA_SIZE);
+        EXPECT_EQ(luminance > 0, !mask);
+        EXPECT_EQ(alpha > 0, mask);
+        EXPECT_EQ(levelParameter(0, GL_TEXTURE_RED_SIZE), 0);
+
+        uint8_t values[6 * 3] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, mask ? GL_ALPHA : GL_LUMINANCE, GL_UNSIGNED_BYTE, values);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(values[y * 6 + x], 40 * y + x) << x << "," << y;
+    }
+}
+
+TEST_F(TextureUploadTest, MipmappedTexturesHaveTheirFullChain)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{64, 16}, {300, 200}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        saveBmp24("rgb.bmp", size.width, size.height, coordinatePattern);
+        Texture texture;
+        ASSERT_EQ(texture.loadImage("rgb.bmp", nullptr), 0);
+        texture.mipmap = 1;
+        texture.upload();
+        int width = levelParameter(0, GL_TEXTURE_WIDTH);
+        int height = levelParameter(0, GL_TEXTURE_HEIGHT);
+        ASSERT_GT(width, 0);
+        int level = 0;
+        while (width > 1 || height > 1) {
+            ++level;
+            width = width > 1 ? width / 2 : 1;
+            height = height > 1 ? height / 2 : 1;
+            ASSERT_EQ(levelParameter(level, GL_TEXTURE_WIDTH), width) << "level " << level;
+            ASSERT_EQ(levelParameter(level, GL_TEXTURE_HEIGHT), height) << "level " << level;
+        }
+        EXPECT_GE(level, 6);
+    }
+}
+
+TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
+{
+    Texture texture;
+    EXPECT_EQ(texture.upload(), 0u);
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(next, 1u);
+}
+
+TEST(GlErrorReport, WritesTheCodeAndItsText)
+{
+    const struct {
+        GLenum code;
+        const char* line;
+    } cases[] = {
+        {GL_INVALID_ENUM, "OpenGL error code 1280 : GLenum argument out of range.\n"},
+        {GL_INVALID_VALUE, "OpenGL error code 1281 : numeric argument out of range.\n"},
+        {GL_INVALID_OPERATION, "OpenGL error code 1282 : operation illegal in current state.\n"},
+        {GL_STACK_OVERFLOW, "OpenGL error code 1283 : command would cause a stack overflow.\n"},
+        {GL_STACK_UNDERFLOW, "OpenGL error code 1284 : command would cause a stack underflow.\n"},
+        {GL_OUT_OF_MEMORY, "OpenGL error code 1285 : not enough memory left to execute command.\n"},
+        {0x0506, "OpenGL error code 1286 : unknown error.\n"},
+        {0xFFFFFFFFu, "OpenGL error code 4294967295 : unknown error.\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        renderDevice.reportGlError(c.code);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+}
+
+// A texture taller than any GL accepts makes the upload itself fail.
+void uploadTooTallTexture()
+{
+    GlWindow* window = openGlWindow(32, 32, "texture upload error");
+    if (window == nullptr)
+        std::exit(3);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    Texture texture;
+    texture.image = SDL_CreateRGBSurface(0, 1, largest + 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    if (texture.image == nullptr)
+        std::exit(4);
+    texture.upload();
+    std::exit(0);  // not reached when the error is reported
+}
+
+void uploadAfterPendingError()
+{
+    GlWindow* window = openGlWindow(32, 32, "texture upload error");
+    if (window == nullptr)
+        std::exit(3);
+    glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
+    Texture texture;
+    texture.upload();  // no image, but the error is read all the same
+    std::exit(0);
+}
+
+TEST(GlErrorReportDeathTest, UploadErrorEndsTheProcessWithStatusMinusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(uploadTooTallTexture(), testing::ExitedWithCode(255),
+                "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
+    EXPECT_EXIT(uploadAfterPendingError(), testing::ExitedWithCode(255),
+                "^OpenGL error code 1280 : GLenum argument out of range\\.\n$");
+}
+
+TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
+{
+    saveBmp24("a.bmp", 4, 4, coordinatePattern);
+    saveBmp8("b.bmp", 4, 4, greyPalette(), 256, [](int x, int) { return uint8_t(x); });
+    writeTextFile("pool.txt", "2\na.bmp\nb.bmp grey\n");
+
+    ResourceSet set;
+    ASSERT_EQ(set.textures.load("pool.txt", nullptr), 0);
+    set.shaders.resize(2);
+    auto* second = new TextureLayer;
+    second->textureIndex = 1;
+    auto* outside = new TextureLayer;
+    outside->textureIndex = 7;
+    auto* multi = new MultitextureLayer;
+    multi->setUnitCount(2);
+    multi->units[0].textureIndex = 1;
+    multi->units[1].textureIndex = -1;
+    set.shaders.items[0].addLayer(second);
+    set.shaders.items[1].addLayer(outside);
+    set.shaders.items[1].addLayer(multi);
+
+    set.upload();
+    const uint32_t name0 = set.textures.records[0].glName;
+    const uint32_t name1 = set.textures.records[1].glName;
+    ASSERT_NE(name0, 0u);
+    ASSERT_NE(name1, 0u);
+    EXPECT_NE(name0, name1);
+    EXPECT_EQ(second->glTexture, name1);
+    EXPECT_EQ(outside->glTexture, name0);
+    EXPECT_EQ(multi->units[0].glTexture, name1);
+    EXPECT_EQ(multi->units[1].glTexture, name0);
+}
+
+TEST_F(TextureUploadTest, EmptyPoolChangesNoLayer)
+{
+    ResourceSet set;
+    set.shaders.resize(1);
+    auto* layer = new TextureLayer;
+    layer->glTexture = 42;
+    set.shaders.items[0].addLayer(layer);
+    set.upload();
+    EXPECT_EQ(layer->glTexture, 42u);
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(next, 1u);  // no texture object was made
+}
+
+TEST_F(TextureUploadTest, FadeScreenDarkensByAlphaAndRestoresState)
+{
+    glClearColor(200 / 255.0f, 100 / 255.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 10, 0, 10, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(3, 4, 5);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLfloat projectionBefore[16], modelviewBefore[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
+
+    renderDevice.fadeScreen(0.1f, 0);
+    uint8_t corners[2][4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[0]);
+    glReadPixels(63, 63, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[1]);
+    for (const auto& pixel : corners) {
+        EXPECT_NEAR(pixel[0], 180, 1);
+        EXPECT_NEAR(pixel[1], 90, 1);
+        EXPECT_EQ(pixel[2], 0);
+    }
+
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLfloat projectionAfter[16], modelviewAfter[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewAfter);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(projectionAfter[i], projectionBefore[i]);
+        EXPECT_EQ(modelviewAfter[i], modelviewBefore[i]);
+    }
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    renderDevice.fadeScreen(0.5f, GL_COLOR_BUFFER_BIT);  // cleared first, then faded
+    uint8_t pixel[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(pixel[0], 100, 1);
+    EXPECT_NEAR(pixel[1], 50, 1);
+}
+
+void* noEntryPoints(const char*) { return nullptr; }
+
+TEST_F(TextureUploadTest, MultitextureEntryPointComesFromTheDriver)
+{
+    RenderDevice device;
+    EXPECT_FALSE(device.loadMultitexture(noEntryPoints));
+    EXPECT_EQ(device.multitextureAvailable, 0);
+    EXPECT_EQ(device.activeTexture, nullptr);
+
+    ASSERT_TRUE(device.loadMultitexture(glProcAddress));
+    EXPECT_EQ(device.multitextureAvailable, 1);
+    ASSERT_NE(device.activeTexture, nullptr);
+    device.activeTexture(GL_TEXTURE1_ARB);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    EXPECT_EQ(active, GL_TEXTURE1_ARB);
+    device.activeTexture(GL_TEXTURE0_ARB);
+}
+
+}  // namespace
