@@ -1,0 +1,152 @@
+// morva-preview: renders the saver's own scene and frames off-screen (or in a
+// window on the current display) and keeps the last frame as a PNG.
+//
+//   morva-preview [--size 800x600] [--frames 300] [--seed 1] [--out preview.png]
+//
+// The scene is set up and every frame drawn by the saver's own code, with a
+// fixed random seed so the same command gives the same picture. Without a
+// usable $DISPLAY it starts a private Xvfb. It prints the frame rate reached,
+// swaps included.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "camera/camera.h"
+#include "platform/gl_window.h"
+#include "png_writer.h"
+#include "preview_display.h"
+#include "shell/frame.h"
+#include "shell/scene_setup.h"
+
+namespace {
+
+constexpr char kTitle[] = "morva! preview";
+constexpr char kUsage[] =
+    "usage: morva-preview [--size WIDTHxHEIGHT] [--frames N] [--seed S] [--out FILE.png]\n";
+constexpr int kLargestSide = 8192;
+
+struct Options {
+    int width = 800;
+    int height = 600;
+    long frames = 300;
+    unsigned seed = 1;
+    std::string out = "morva-preview.png";
+};
+
+bool parseSize(const char* text, int& width, int& height)
+{
+    char tail = 0;
+    return std::sscanf(text, "%dx%d%c", &width, &height, &tail) == 2 && width > 0 && height > 0 &&
+           width <= kLargestSide && height <= kLargestSide;
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* name = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!value)
+            return false;
+        char* end = nullptr;
+        if (std::strcmp(name, "--size") == 0) {
+            if (!parseSize(value, options.width, options.height))
+                return false;
+        } else if (std::strcmp(name, "--frames") == 0) {
+            options.frames = std::strtol(value, &end, 10);
+            if (*end || options.frames < 1)
+                return false;
+        } else if (std::strcmp(name, "--seed") == 0) {
+            options.seed = unsigned(std::strtoul(value, &end, 10));
+            if (*end)
+                return false;
+        } else if (std::strcmp(name, "--out") == 0) {
+            options.out = value;
+        } else {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// Viewport and camera as the saver sets them for its window.
+void viewWindow(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    camera.setPerspective(90.0f, float(width) / float(height), 1.0f, 15000.0f);
+    camera.lookAt(0, 0, -500, 0, 0, 0);
+    camera.apply();
+}
+
+// The back buffer as RGB rows, top row first.
+std::vector<uint8_t> readFrame(int width, int height)
+{
+    const size_t rowBytes = size_t(width) * 3;
+    std::vector<uint8_t> bottomUp(rowBytes * size_t(height));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topDown[rowBytes * size_t(y)], &bottomUp[rowBytes * size_t(height - 1 - y)],
+                    rowBytes);
+    return topDown;
+}
+
+GlWindow* openWindow(const Options& options, PreviewDisplay& privateDisplay)
+{
+    if (std::getenv("DISPLAY"))
+        if (GlWindow* window = openGlWindow(options.width, options.height, kTitle))
+            return window;
+    if (!privateDisplay.startPrivateServer(options.width, options.height)) {
+        std::fprintf(stderr, "morva-preview: no display, and Xvfb could not be started\n");
+        return nullptr;
+    }
+    return openGlWindow(options.width, options.height, kTitle);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    PreviewDisplay privateDisplay;
+    GlWindow* window = openWindow(options, privateDisplay);
+    if (!window)
+        return 1;
+    viewWindow(options.width, options.height);
+    std::srand(options.seed);
+    setupScene();  // ends the process if the scene cannot be found
+
+    std::vector<uint8_t> lastFrame;
+    const auto start = std::chrono::steady_clock::now();
+    for (long frame = 1; frame <= options.frames; ++frame) {
+        drawFrame();
+        if (frame == options.frames)
+            lastFrame = readFrame(options.width, options.height);
+        swapGlWindow(window);
+    }
+    glFinish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    closeGlWindow(window);
+
+    std::printf("%ld frames at %dx%d in %.2f s: %.1f frames per second\n", options.frames,
+                options.width, options.height, seconds, double(options.frames) / seconds);
+    if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
+        std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", options.out.c_str());
+    return 0;
+}
