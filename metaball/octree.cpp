@@ -93,9 +93,9 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
                                 uint8_t mask, uint8_t visibility)
 {
     if (level == octree.maxDepth) {
-        MORVA_PROBE(leafCells);
         if (mask == 0xff)
             return;
+        MORVA_PROBE(leafCells);
         for (int n = 0; n < kCellCornerCount; ++n) {
             scratchCell.corners[n].position = boxCorner(node->box, n);
             scratchCell.corners[n].value = values[n];

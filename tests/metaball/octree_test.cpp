@@ -1,0 +1,197 @@
+// The adaptive octree polygoniser: culling, pruning, node use and the
+// absence of per-frame heap allocation.
+#include <gtest/gtest.h>
+
+#include "camera/camera.h"
+#include "counting_allocator.h"
+#include "gl_recorder.h"
+#include "metaball/metaball_surface.h"
+#include "metaball/octree.h"
+#include "scene_blobs.h"
+#include "shader/shader.h"
+
+namespace {
+
+struct Octree : ::testing::Test {
+    MetaballSurface surface;
+    Shader shader;
+
+    void SetUp() override
+    {
+        // The scene's camera, as the window's resize sets it at 1024 x 768.
+        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
+        camera.lookAt(0, 0, -500, 0, 0, 0);
+        camera.apply();
+        shader.usesBlend = true;  // its apply shows up as glEnable(GL_BLEND)
+        surface.shader = &shader;
+        glRecorder.clear();
+    }
+
+    void setBounds(Vector3 min, Vector3 max)
+    {
+        *surface.bounds.min = min;
+        *surface.bounds.max = max;
+    }
+
+    bool shaderApplied() const
+    {
+        for (const GlCall& c : glRecorder.calls)
+            if (c.kind == GlCall::Enable && c.mode == GL_BLEND)
+                return true;
+        return false;
+    }
+};
+
+uint32_t countNodes(const OctreeNode* node)
+{
+    uint32_t n = 1;
+    for (const OctreeNode* child : node->children)
+        if (child != nullptr)
+            n += countNodes(child);
+    return n;
+}
+
+TEST_F(Octree, BoundsOutOfViewMakeNoCallAtAll)
+{
+    setBounds(Vector3(-100, -100, -3000), Vector3(100, 100, -1000));  // behind the eye
+    surface.blobs[0].bounds.radius = 1;  // left stale: bounds are not refreshed
+    surface.polygonise();
+    EXPECT_TRUE(glRecorder.calls.empty());
+    EXPECT_EQ(surface.blobs[0].bounds.radius, 1.0f);
+}
+
+TEST_F(Octree, NoBlobsDrawNothingBelowTheRoot)
+{
+    surface.resizeBlobs(0);
+    for (uint32_t depth : {1u, 3u}) {
+        surface.depth = depth;
+        glRecorder.clear();
+        surface.polygonise();
+        EXPECT_TRUE(shaderApplied());
+        EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+        EXPECT_EQ(nodePool.next, 1u) << "depth " << depth;
+    }
+}
+
+TEST_F(Octree, DepthZeroTriangulatesTheRoot)
+{
+    surface.resizeBlobs(1);
+    setBounds(Vector3(0, 0, 0), Vector3(300, 300, 300));  // corner 0 inside, corner 6 outside
+    surface.depth = 0;
+    surface.polygonise();
+    EXPECT_TRUE(shaderApplied());
+    EXPECT_EQ(glRecorder.countBegin(GL_TRIANGLES), 1);
+    EXPECT_GT(glRecorder.count(GlCall::Vertex), 0);
+    EXPECT_EQ(nodePool.next, 1u);
+}
+
+TEST_F(Octree, RootWithAllCornersInsideIsStillSubdivided)
+{
+    // Eight small blobs on the root's corners: the corners are inside, the
+    // centre is not, so only the children find the surface.
+    setBounds(Vector3(-100, -100, -100), Vector3(100, 100, 100));
+    surface.resizeBlobs(8);
+    for (int n = 0; n < 8; ++n)
+        surface.blobs[n].set(Vector3(kCornerOffset[n][0] ? 100.f : -100.f,
+                                     kCornerOffset[n][1] ? 100.f : -100.f,
+                                     kCornerOffset[n][2] ? 100.f : -100.f),
+                             60);
+    surface.depth = 1;
+    surface.polygonise();
+    EXPECT_EQ(glRecorder.countBegin(GL_TRIANGLES), 8);
+    EXPECT_EQ(nodePool.next, 9u);
+}
+
+TEST_F(Octree, OnlyChildrenTouchedByABlobAreSubdivided)
+{
+    setBounds(Vector3(-400, -400, -400), Vector3(400, 400, 400));
+    surface.resizeBlobs(2);
+    surface.blobs[0].set(Vector3(-200, -200, -200), 50);  // inside child 0
+    surface.blobs[1].set(Vector3(200, 200, 200), 50);     // inside child 6
+    surface.depth = 1;
+    surface.polygonise();
+    ASSERT_NE(surface.octree.root, nullptr);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(surface.octree.root->children[k] != nullptr, k == 0 || k == 6) << "child " << k;
+    EXPECT_EQ(nodePool.next, 3u);
+    // The blobs sit between the lattice points: their leaves have mask 255.
+    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+}
+
+TEST_F(Octree, ChildOutOfViewIsSkipped)
+{
+    // A tall box whose upper octants lie above the view at this distance.
+    setBounds(Vector3(-50, -50, -450), Vector3(50, 5000, -350));
+    surface.resizeBlobs(1);
+    surface.blobs[0].set(Vector3(0, 2500, -400), 3000);
+    surface.depth = 1;
+    surface.polygonise();
+    ASSERT_NE(surface.octree.root, nullptr);
+    for (int k = 0; k < 8; ++k) {
+        if (kCornerOffset[k][1] == 1) {
+            EXPECT_EQ(surface.octree.root->children[k], nullptr) << "child " << k;
+        }
+    }
+}
+
+TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
+{
+    SceneBlobs scene(12345);
+    SceneBlobs::configure(surface);
+    scene.place(surface, 0);
+    surface.polygonise();  // sizes the ring once
+    ASSERT_EQ(nodePool.capacity, 50000u);
+
+    uint32_t most = 0;
+    size_t allocations = 0;
+    int framesWithTriangles = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        scene.place(surface, 0.05f * frame);
+        glRecorder.calls.reserve(1 << 20);
+        glRecorder.clear();
+        {
+            CountAllocations count;
+            surface.polygonise();
+            allocations += count.count();
+        }
+        framesWithTriangles += glRecorder.count(GlCall::Begin) > 0;
+        most = std::max(most, nodePool.next);
+        ASSERT_EQ(countNodes(surface.octree.root), nodePool.next) << "frame " << frame;
+    }
+    EXPECT_LE(most, 37449u);
+    EXPECT_EQ(octreeNodesForDepth(5), 37449u);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(framesWithTriangles, 60);
+}
+
+TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
+{
+    surface.resizeBlobs(1);
+    surface.nodePoolCapacity = 4681;
+    {
+        FailAllocations fail;
+        surface.polygonise();
+    }
+    EXPECT_EQ(nodePool.entries, nullptr);
+    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+
+    surface.polygonise();  // memory is back: the ring is made on the next frame
+    EXPECT_EQ(nodePool.capacity, 4681u);
+    EXPECT_GT(glRecorder.count(GlCall::Begin), 0);
+}
+
+TEST(NodePoolTest, AllocateWrapsAroundTheRing)
+{
+    NodePool pool;
+    EXPECT_EQ(pool.allocate(), nullptr);
+    pool.resize(3);
+    OctreeNode* first = pool.allocate();
+    pool.allocate();
+    pool.allocate();
+    EXPECT_EQ(pool.allocate(), first);
+    EXPECT_EQ(pool.next, 1u);
+    pool.reset();
+    EXPECT_EQ(pool.allocate(), first);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// End to end with real Mesa: one blob seen by the scene's camera in a
+// 1024 x 768 window draws a disc of the size the projection predicts.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <vector>
+
+#include "camera/camera.h"
+#include "metaball/metaball_surface.h"
+#include "platform/gl_window.h"
+#include "shader/shader.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+TEST(SurfaceRender, LoneBlobDrawsDiscOfProjectedRadius)
+{
+    GlWindow* window = openGlWindow(kWidth, kHeight, "metaball render test");
+    ASSERT_NE(window, nullptr);
+
+    // What the window's resize handler does.
+    glViewport(0, 0, kWidth, kHeight);
+    camera.setPerspective(90, float(kWidth) / float(kHeight), 1, 15000);
+    camera.lookAt(0, 0, -500, 0, 0, 0);
+    camera.apply();
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+
+    MetaballSurface s;
+    Shader plain;
+    s.shader = &plain;
+    s.depth = 5;
+    s.bounds.min->set(-1200, -1200, -1200);
+    s.bounds.max->set(1200, 1200, 1200);
+    s.isoLevel = 0.5f;
+    s.resizeBlobs(1);
+    s.blobs[0].set(Vector3(0, 0, 0), 400);
+    s.polygonise();
+    glFinish();
+
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    closeGlWindow(window);
+
+    long lit = 0;
+    double sumX = 0, sumY = 0;
+    int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (pixels[(size_t(y) * kWidth + x) * 4] > 128) {
+                ++lit;
+                sumX += x;
+                sumY += y;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GT(lit, 0);
+
+    // The iso sphere (radius 400 * sqrt(1 - sqrt(0.5))) at distance 500
+    // is seen under the half angle asin(R / 500); the projection scales
+    // tan of it by f = atan(45) into half the viewport's height.
+    const double R = 400.0 * std::sqrt(1.0 - std::sqrt(0.5));
+    const double f = std::atan(45.0);
+    const double expected = 0.5 * kHeight * f * R / std::sqrt(500.0 * 500.0 - R * R);
+    const double fromArea = std::sqrt(double(lit) / M_PI);
+    // Leaf cells are 75 units wide here and the triangles are chords of the
+    // sphere, so the silhouette falls a little inside the true one, never
+    // outside it by more than a pixel.
+    const double low = 0.95 * expected, high = expected + 1.0;
+    EXPECT_GE(fromArea, low);
+    EXPECT_LE(fromArea, high);
+    for (double extent : {(maxX - minX + 1) / 2.0, (maxY - minY + 1) / 2.0}) {
+        EXPECT_GE(extent, low);
+        EXPECT_LE(extent, high);
+    }
+    // Round and centred in the window.
+    EXPECT_NEAR(sumX / lit, kWidth / 2.0, 2.0);
+    EXPECT_NEAR(sumY / lit, kHeight / 2.0, 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The marching-cubes tables and the triangulation of one cell into GL calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "gl_recorder.h"
+#include "metaball/marching_cubes.h"
+#include "metaball/metaball_surface.h"
+
+namespace {
+
+int32_t crossedEdges(int mask)
+{
+    int32_t bits = 0;
+    for (int e = 0; e < kCellEdgeCount; ++e) {
+        const bool a = (mask >> kEdgeCorners[e][0]) & 1;
+        const bool b = (mask >> kEdgeCorners[e][1]) & 1;
+        if (a != b)
+            bits |= 1 << e;
+    }
+    return bits;
+}
+
+TEST(MarchingCubesTables, EdgeTableFollowsFromTheCrossingRule)
+{
+    for (int m = 0; m < 256; ++m)
+        EXPECT_EQ(kEdgeTable[m], crossedEdges(m)) << "mask " << m;
+}
+
+TEST(MarchingCubesTables, EveryTriangleRowUsesExactlyTheCrossedEdges)
+{
+    for (int m = 0; m < 256; ++m) {
+        const int32_t* row = kTriangleTable[m];
+        int length = 0;
+        while (length < 16 && row[length] != -1)
+            ++length;
+        ASSERT_LT(length, 16) << "row " << m << " has no terminator";
+        EXPECT_EQ(length % 3, 0) << "row " << m;
+        std::set<int> used;
+        for (int i = 0; i < length; ++i) {
+            ASSERT_GE(row[i], 0);
+            ASSERT_LT(row[i], kCellEdgeCount);
+            used.insert(row[i]);
+        }
+        for (int i = length; i < 16; ++i)
+            EXPECT_EQ(row[i], -1) << "row " << m << " entry " << i;
+        int32_t usedBits = 0;
+        for (int e : used)
+            usedBits |= 1 << e;
+        EXPECT_EQ(usedBits, kEdgeTable[m]) << "row " << m;
+    }
+}
+
+TEST(MarchingCubesTables, KnownRows)
+{
+    const int32_t row1[] = {0, 8, 3, -1};
+    const int32_t row3[] = {1, 8, 3, 9, 8, 1, -1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(kTriangleTable[1][i], row1[i]);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(kTriangleTable[3][i], row3[i]);
+    EXPECT_EQ(kTriangleTable[0][0], -1);
+    EXPECT_EQ(kTriangleTable[255][0], -1);
+}
+
+// A cell of side 2 at the origin with values 1 (inside) except where the
+// mask marks a corner outside (value 0); the surface has no blobs, so the
+// field at the edge points is 0.
+GridCell unitCell(uint8_t mask)
+{
+    GridCell cell;
+    for (int n = 0; n < 8; ++n) {
+        cell.corners[n].position = Vector3(2.0f * kCornerOffset[n][0], 2.0f * kCornerOffset[n][1],
+                                           2.0f * kCornerOffset[n][2]);
+        cell.corners[n].value = (mask >> n) & 1 ? 0.0f : 1.0f;
+    }
+    return cell;
+}
+
+struct Triangulation : ::testing::Test {
+    MetaballSurface surface;
+    void SetUp() override
+    {
+        surface.resizeBlobs(0);
+        glRecorder.clear();
+    }
+};
+
+TEST_F(Triangulation, AllInsideOrAllOutsideMakesNoCall)
+{
+    for (uint8_t mask : {uint8_t(0), uint8_t(255)}) {
+        EXPECT_FALSE(surface.triangulateCell(unitCell(mask), mask));
+        EXPECT_TRUE(glRecorder.calls.empty()) << "mask " << int(mask);
+    }
+}
+
+TEST_F(Triangulation, MaskOneEmitsOneTriangleThroughEdges0_8_3)
+{
+    EXPECT_TRUE(surface.triangulateCell(unitCell(1), 1));
+    const auto& calls = glRecorder.calls;
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[0].kind, GlCall::Begin);
+    EXPECT_EQ(calls[0].mode, GLenum(GL_TRIANGLES));
+    EXPECT_EQ(calls[7].kind, GlCall::End);
+    const Vector3 expected[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // middles of edges 0, 8, 3
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(calls[1 + 2 * v].kind, GlCall::TexCoord);
+        const GlCall& vertex = calls[2 + 2 * v];
+        ASSERT_EQ(vertex.kind, GlCall::Vertex);
+        EXPECT_FLOAT_EQ(vertex.x, expected[v].x) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertex.y, expected[v].y) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertex.z, expected[v].z) << "vertex " << v;
+    }
+}
+
+TEST_F(Triangulation, FiveTriangleRowEmitsFifteenVertices)
+{
+    int mask = -1;
+    for (int m = 0; m < 256 && mask < 0; ++m)
+        if (kTriangleTable[m][12] != -1)
+            mask = m;
+    ASSERT_GE(mask, 0);
+    EXPECT_TRUE(surface.triangulateCell(unitCell(uint8_t(mask)), uint8_t(mask)));
+    EXPECT_EQ(glRecorder.count(GlCall::Vertex), 15);
+    EXPECT_EQ(glRecorder.count(GlCall::TexCoord), 15);
+    EXPECT_EQ(glRecorder.count(GlCall::Begin), 1);
+    EXPECT_EQ(glRecorder.count(GlCall::End), 1);
+}
+
+TEST_F(Triangulation, EdgeStartingAtTheIsoLevelPutsTheVertexOnItsFirstCorner)
+{
+    Vector3 p;
+    float value = -1;
+    surface.interpolateEdge(Vector3(3, 4, 5), Vector3(9, 4, 5), 0.5f, 0.0f, p, value);
+    EXPECT_EQ(p.x, 3.0f);
+    EXPECT_EQ(value, 0.0f);  // the field there, with no blobs
+}
+
+TEST_F(Triangulation, InterpolatedValueIsTheFieldAtThePoint)
+{
+    surface.resizeBlobs(1);
+    Vector3 p;
+    float value = 0;
+    surface.interpolateEdge(Vector3(0, 0, 0), Vector3(400, 0, 0), 1.0f, 0.0f, p, value);
+    EXPECT_FLOAT_EQ(p.x, 200.0f);  // linear, though the field is not
+    EXPECT_FLOAT_EQ(value, surface.fieldAt(Vector3(200, 0, 0)));
+    EXPECT_GT(value, 0.5f);
+}
+
+TEST_F(Triangulation, TextureCoordinateFollowsTheOutwardNormal)
+{
+    surface.resizeBlobs(1);
+    surface.blobs[0].set(Vector3(30, -20, 10), 400);
+    const float r = 400.0f * std::sqrt(1.0f - std::sqrt(0.5f));
+    struct Case {
+        Vector3 direction;
+        float s, t;
+    } cases[] = {
+        {{0, 1, 0}, 0.5f, 1.0f},   // above: normal +y
+        {{0, -1, 0}, 0.5f, 0.0f},
+        {{1, 0, 0}, 1.0f, 0.5f},   // along +x
+        {{-1, 0, 0}, 0.0f, 0.5f},
+        {{0, 0, 1}, 0.5f, 0.5f},   // along +z or -z: the texture's centre
+        {{0, 0, -1}, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        const Vector3 p = surface.blobs[0].centre + c.direction * r;
+        const Vector3 st = surface.surfaceTexCoord(p, surface.fieldAt(p));
+        EXPECT_NEAR(st.x, c.s, 2e-3f) << c.direction.x << c.direction.y << c.direction.z;
+        EXPECT_NEAR(st.y, c.t, 2e-3f) << c.direction.x << c.direction.y << c.direction.z;
+        EXPECT_NEAR(std::fabs(st.z), std::fabs(c.direction.z), 2e-3f);
+    }
+}
+
+TEST_F(Triangulation, FlatFieldGivesTheTextureCentre)
+{
+    const Vector3 st = surface.surfaceTexCoord(Vector3(5000, 0, 0), 0.0f);
+    EXPECT_EQ(st.x, 0.5f);
+    EXPECT_EQ(st.y, 0.5f);
+    EXPECT_EQ(st.z, 0.0f);
+}
+
+}  // namespace
