@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include "camera/camera.h"
 #include "platform/gl_window.h"
@@ -98,6 +99,16 @@ std::vector<uint8_t> readFrame(int width, int height)
     return topDown;
 }
 
+// Set-up makes the Windows directory current: a relative output path is
+// taken from where the preview was started.
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
 GlWindow* openWindow(const Options& options, PreviewDisplay& privateDisplay)
 {
     if (std::getenv("DISPLAY"))
@@ -119,6 +130,8 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+
+    options.out = absolutePath(options.out);
 
     PreviewDisplay privateDisplay;
     GlWindow* window = openWindow(options, privateDisplay);
