@@ -132,6 +132,20 @@ int readTextureParameters(Texture& t)
 // from its start up to the first terminator, which is the first token's end.
 bool closesBody() { return std::strchr(sharedLine, '}') != nullptr; }
 
+// The name is the name line up to its first space or line feed, even when
+// that is its first character.
+const char* takeName()
+{
+    const size_t length = std::strcspn(sharedLine, kNameSeparators);
+    if (sharedLine[length] != '\0') {
+        sharedLine[length] = '\0';
+        scanPosition = sharedLine + length + 1;
+    } else {
+        scanPosition = sharedLine + length;
+    }
+    return sharedLine;
+}
+
 int closingStatus(const Shader& shader)
 {
     return shader.layerCount != 0 ? kShaderOk : kShaderEmptyWarning;
@@ -315,8 +329,7 @@ int Shader::parse(FILE* stream, FILE* log)
     // is ignored.
     if (!readLine(stream))
         return kShaderNothingToLoad;
-    const char* word = nextToken(kNameSeparators);
-    name.assign(word != nullptr ? word : "");
+    name.assign(takeName());
 
     int c = readChar(stream);
     while (c != EOF && c != '{')

@@ -1,0 +1,32 @@
+// Small files for the shader reader tests: each test writes its text to a
+// private temporary file and loads it.
+#pragma once
+
+#include <string>
+
+// A file holding `text`, removed when the object goes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const char* path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+// Everything written to a FILE* log, as text.
+class CapturedLog {
+public:
+    CapturedLog();
+    ~CapturedLog();
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    FILE* stream() const { return stream_; }
+    std::string text() const;
+
+private:
+    FILE* stream_;
+};
