@@ -1,0 +1,64 @@
+#!/bin/sh
+# End-to-end runs of the saver on the X display in $DISPLAY.
+#   saver_e2e.sh <morva executable> missing-scene
+#       an empty Windows directory: the message, exit status 1, no frame;
+#   saver_e2e.sh <morva executable> shipped-scene
+#       the built-in Windows directory: frames on screen that are neither
+#       black nor flat and carry the caustic texture; Escape ends it with 0.
+set -u
+MORVA=$1
+CASE=$2
+WORK=$(mktemp -d /tmp/morva-e2e-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+export MORVA_MESSAGEBOX=stderr
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+missing_scene() {
+    mkdir "$WORK/windows"
+    status=0
+    MORVA_WINDOWS_DIR="$WORK/windows" timeout 30 "$MORVA" s >"$WORK/out" 2>"$WORK/err" || status=$?
+    cat "$WORK/out" "$WORK/err"
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    grep -qF "erreur : datas untrouvable" "$WORK/err" || fail "no message on standard error"
+    # Set-up stopped at the scene file: the load log names it and nothing else.
+    grep -qF 'Cannot open file"###morva!_data###/caustics.kvd"' "$WORK/out" ||
+        fail "the load log does not name the missing scene file"
+    [ "$(wc -l <"$WORK/out")" -eq 1 ] || fail "more than the one load log line"
+}
+
+shipped_scene() {
+    unset MORVA_WINDOWS_DIR
+    "$MORVA" s >"$WORK/out" 2>"$WORK/err" &
+    pid=$!
+    sleep 4
+    kill -0 "$pid" 2>/dev/null || { cat "$WORK/out" "$WORK/err"; fail "the saver ended on its own"; }
+    import -window root "$WORK/shot.png" || fail "no screenshot"
+    # mean and spread of the grey levels (0..1), and the number of colours
+    set -- $(convert "$WORK/shot.png" -format "%[fx:mean] %[fx:standard_deviation] %k" info:)
+    echo "screenshot: mean $1, standard deviation $2, $3 colours"
+    awk -v m="$1" 'BEGIN { exit !(m > 0.02) }' || fail "the screen is black"
+    awk -v s="$2" 'BEGIN { exit !(s > 0.02) }' || fail "the screen is uniform"
+    # Flat-shaded surfaces and their fading trails give a few hundred
+    # colours at most; the caustic texture gives thousands.
+    [ "$3" -gt 2000 ] || fail "too few colours for a textured surface"
+
+    xdotool key Escape
+    i=0
+    while kill -0 "$pid" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && { kill "$pid"; fail "Escape did not end the saver"; }
+        sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    cat "$WORK/out" "$WORK/err"
+    [ "$status" -eq 0 ] || fail "exit status $status after Escape, expected 0"
+}
+
+case "$CASE" in
+missing-scene) missing_scene ;;
+shipped-scene) shipped_scene ;;
+*) fail "unknown case $CASE" ;;
+esac
+echo "PASS: $CASE"
