@@ -1,0 +1,20 @@
+// The program's entry: decides from the screen-saver command line whether to
+// run the saver, show the about box or end at once, and in run mode drives
+// the window, the scene set-up and the message loop that draws the frames.
+#pragma once
+
+enum class SaverMode {
+    About,  // an empty command line, or a lower-case 'c' first
+    Run,    // 's' or 'S' first
+    None,   // none of the three letters: preview, password and other requests
+};
+
+// The first 's', 'S' or 'c' decides; whatever follows it is ignored. A null
+// command line counts as empty.
+SaverMode decideMode(const char* commandLine);
+
+// Runs the program for the command line (the arguments after the program
+// name, joined by single spaces) and returns the process exit code: 0 for
+// every normal end, including a saver stopped by Escape, a click, mouse
+// movement or a close request.
+int saverMain(const char* commandLine);
