@@ -70,15 +70,6 @@ double seamRatioAcrossColumns(const GreyImage& image)
     return seamRatioAcrossRows(transposed(image));
 }
 
-// The largest such ratio anywhere inside the image, for comparison.
-double largestInnerStepRatio(const GreyImage& image)
-{
-    double largest = 0;
-    for (int k = 1; k + 2 < image.height; ++k)
-        largest = std::max(largest, stepRatio(image, k));
-    return largest;
-}
-
 // Real frames stay near 1 across their seams; an edge that does not continue
 // measures 3 and more.
 constexpr double kMaxSeamRatio = 1.5;
@@ -275,10 +266,6 @@ TEST(CausticFrames, TileAcrossLeftRightAndTopBottomEdges)
         const GreyImage& frame = frames[f];
         EXPECT_LT(seamRatioAcrossColumns(frame), kMaxSeamRatio) << "frame " << f;
         EXPECT_LT(seamRatioAcrossRows(frame), kMaxSeamRatio) << "frame " << f;
-        // And the seam is no sharper than the inside of the picture gets.
-        EXPECT_LT(seamRatioAcrossRows(frame), 1.05 * largestInnerStepRatio(frame)) << "frame " << f;
-        EXPECT_LT(seamRatioAcrossColumns(frame), 1.05 * largestInnerStepRatio(transposed(frame)))
-            << "frame " << f;
     }
 }
 

@@ -34,7 +34,12 @@ struct CausticSettings {
     float waveHeight = 1.0f;     // amplitude scale, texels
     float floorDepth = 380.0f;   // from the mean water level to the floor, texels
     float refractiveIndex = 1.33f;
-    float exposure = 0.35f;      // tone-map gain on the normalised light
+    // Tone-map gain on the normalised light. Low, so that the water between
+    // the lines stays dark: the frame adds the surface up about tenfold, and
+    // at 0.15 the mean grey of about 0.13 glows without washing out, while
+    // the lines, where light gathers to ten times the mean and more, go up
+    // to white.
+    float exposure = 0.15f;
 };
 
 // Height and slopes of the water at one point.
