@@ -1,6 +1,6 @@
 // The six built-in colour shaders, built once at start-up: each has an empty
-// name and one ColorLayer (alpha 0). The program keeps them available for
-// debugging draws; the scene itself uses the shader pool.
+// name and one ColorLayer (alpha 0). The scene draws with the shader pool's
+// shaders; these are plain single-colour materials for anything else.
 #pragma once
 
 #include "shader/shader.h"

@@ -84,6 +84,8 @@ void ShaderPool::resolveTextures(const TexturePool& pool)
 
 int ShaderPool::load(const char* name, FILE* log)
 {
+    if (name == nullptr)
+        name = "";  // cannot be opened, and prints as nothing
     if (log != nullptr) {
         std::fprintf(log, "Loading %s... ", name);
         std::fflush(log);

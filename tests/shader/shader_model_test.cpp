@@ -215,7 +215,8 @@ TEST(ShaderModel, CopyAssignmentSharesLayersAndCopiesNameAndFlags)
     EXPECT_NE(b.layers, a.layers);  // its own reference array
     EXPECT_FALSE(b.usesBlend);      // flags are taken, not merged
     EXPECT_TRUE(b.usesTexture);
-    b = b;
+    Shader& same = b;
+    b = same;  // self-assignment keeps everything
     EXPECT_EQ(b.layers[0], layer);
     EXPECT_STREQ(b.name.text(), "first");
 }
