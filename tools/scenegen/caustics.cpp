@@ -95,8 +95,9 @@ void splat(std::vector<float>& floor, int size, double x, double y, float energy
     const double v0 = std::floor(v);
     const float fu = float(u - u0);
     const float fv = float(v - v0);
-    const int x0 = wrapIndex(int(u0), size);
-    const int y0 = wrapIndex(int(v0), size);
+    // Wrapped while still floating point: light can land many tiles away.
+    const int x0 = wrapIndex(int(std::fmod(u0, double(size))), size);
+    const int y0 = wrapIndex(int(std::fmod(v0, double(size))), size);
     const int x1 = x0 + 1 == size ? 0 : x0 + 1;
     const int y1 = y0 + 1 == size ? 0 : y0 + 1;
     float* row0 = &floor[size_t(y0) * size_t(size)];
