@@ -96,15 +96,16 @@ TEST(FrustumTest, SideRejectionIsCachedAndRetriedFirst)
 {
     Frustum f = sceneFrustum();
     BoundingBox box;
-    // Far to the right in world +x, in front of the eye.
-    setBox(box, Vector3(5000, -10, 0), Vector3(5100, 10, 100));
+    // Far to the left (world -x), in front of the eye: plane 1 rejects it,
+    // after plane 0 has been tried.
+    setBox(box, Vector3(-5100, -10, 0), Vector3(-5000, 10, 100));
     EXPECT_EQ(f.testBox(box, 0), 0);
     const int32_t rejecting = box.lastPlane;
-    EXPECT_TRUE(rejecting == 0 || rejecting == 1) << rejecting;
+    ASSERT_EQ(rejecting, 1);
 
     // Make every other plane reject everything: had any been evaluated it
-    // would have taken over lastPlane. It stays, so a single plane (one
-    // distance) decided.
+    // would have taken over lastPlane (plane 0 comes first in order). It
+    // stays, so the cached plane alone (one distance) decided.
     for (int i = 0; i < 6; ++i)
         if (i != rejecting) {
             f.planes[i].normal = Vector3(0, 0, 0);

@@ -2,6 +2,10 @@
 // absence of per-frame heap allocation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "camera/camera.h"
 #include "counting_allocator.h"
 #include "gl_recorder.h"
@@ -102,6 +106,17 @@ TEST_F(Octree, RootWithAllCornersInsideIsStillSubdivided)
     EXPECT_EQ(nodePool.next, 9u);
 }
 
+TEST_F(Octree, ChildrenWithAllCornersInsideAreSkipped)
+{
+    setBounds(Vector3(-100, -100, -100), Vector3(100, 100, 100));
+    surface.resizeBlobs(1);  // radius 400 at the origin encloses the box
+    surface.depth = 2;
+    surface.polygonise();
+    EXPECT_TRUE(shaderApplied());
+    EXPECT_EQ(nodePool.next, 1u);
+    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+}
+
 TEST_F(Octree, OnlyChildrenTouchedByABlobAreSubdivided)
 {
     setBounds(Vector3(-400, -400, -400), Vector3(400, 400, 400));
@@ -178,6 +193,67 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
     surface.polygonise();  // memory is back: the ring is made on the next frame
     EXPECT_EQ(nodePool.capacity, 4681u);
     EXPECT_GT(glRecorder.count(GlCall::Begin), 0);
+}
+
+// Triangles as sorted lists of (texture coordinate, vertex) so two emissions
+// can be compared regardless of order.
+using Triangle = std::array<float, 15>;
+std::vector<Triangle> recordedTriangles()
+{
+    std::vector<Triangle> triangles;
+    Triangle t{};
+    int n = 0;
+    float s = 0, u = 0;
+    for (const GlCall& c : glRecorder.calls) {
+        if (c.kind == GlCall::TexCoord) {
+            s = c.x;
+            u = c.y;
+        } else if (c.kind == GlCall::Vertex) {
+            const float v[5] = {s, u, c.x, c.y, c.z};
+            std::copy(v, v + 5, t.begin() + 5 * n);
+            if (++n == 3) {
+                triangles.push_back(t);
+                n = 0;
+            }
+        }
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+TEST_F(Octree, WhereEverythingIsInViewItDrawsWhatAFullGridDraws)
+{
+    // Small blobs near the origin lie wholly in view and inside the bounds,
+    // so pruning must lose nothing against triangulating every leaf cell of
+    // the same 32^3 lattice (its points are exact multiples of 75).
+    SceneBlobs::configure(surface);
+    surface.resizeBlobs(3);
+    surface.blobs[0].set(Vector3(-60, 10, 0), 200);
+    surface.blobs[1].set(Vector3(70, -20, 30), 170);
+    surface.blobs[2].set(Vector3(0, 80, -40), 120);
+    surface.polygonise();
+    const std::vector<Triangle> octree = recordedTriangles();
+    ASSERT_GT(octree.size(), 50u);
+
+    glRecorder.clear();
+    constexpr int kCells = 32;
+    const float step = 2400.0f / kCells;
+    GridCell cell;
+    float values[8];
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j)
+            for (int k = 0; k < kCells; ++k) {
+                for (int n = 0; n < 8; ++n) {
+                    cell.corners[n].position = Vector3(-1200 + (i + kCornerOffset[n][0]) * step,
+                                                       -1200 + (j + kCornerOffset[n][1]) * step,
+                                                       -1200 + (k + kCornerOffset[n][2]) * step);
+                    values[n] = cell.corners[n].value = surface.fieldAt(cell.corners[n].position);
+                }
+                surface.triangulateCell(cell, surface.cornerMask(values));
+            }
+    const std::vector<Triangle> grid = recordedTriangles();
+    EXPECT_EQ(octree.size(), grid.size());
+    EXPECT_TRUE(octree == grid);
 }
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
