@@ -11,9 +11,9 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// Shortest and longest waves, in whole cycles per tile. Two cycles is the
-// coarsest swell that still looks like water on a blob; beyond seven the
-// ripples get thinner than a mip level or two of the texture can keep.
+// The range of wave numbers (cycles per tile) the waves are drawn from. Two
+// cycles is the longest swell that still looks like water on a blob; beyond
+// seven the caustic cells get smaller than the lower mip levels can keep.
 constexpr double kMinWaveNumber = 2.0;
 constexpr double kMaxWaveNumber = 7.0;
 
