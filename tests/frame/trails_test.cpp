@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ struct TrailCase {
     Viewport viewport;
     AfterSwap afterSwap;
 };
+
+void PrintTo(const TrailCase& c, std::ostream* out)
+{
+    *out << "viewport " << c.viewport.width << "x" << c.viewport.height << " at (" << c.viewport.x
+         << ", " << c.viewport.y << "), "
+         << (c.afterSwap == AfterSwap::Scrambled ? "back buffer scrambled" : "back buffer as left")
+         << " after each swap";
+}
 
 using Pixels = std::vector<unsigned char>;
 
