@@ -1,0 +1,120 @@
+// Fuzzes the texture pool file reader. Every input is written to a file in
+// a private temporary directory, which is the current directory: the only
+// other files there are a few small images that seed inputs name, so that
+// image loading, flags and the 8-bit conversion are reached as well.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "texture/texture_pool.h"
+
+namespace {
+
+// A name that no input can be expected to produce, so the reader never
+// decodes its own input as an image.
+const char* const InputName = "fuzz-texture-pool-input.9f3c";
+
+void saveImage(SDL_Surface* surface, const char* name)
+{
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->pitch; ++x)
+            static_cast<Uint8*>(surface->pixels)[y * surface->pitch + x] = Uint8(x * 7 + y * 13);
+    SDL_SaveBMP(surface, name);
+    SDL_FreeSurface(surface);
+}
+
+void makeImages()
+{
+    SDL_Surface* grey = SDL_CreateRGBSurface(0, 6, 5, 8, 0, 0, 0, 0);
+    SDL_Color ramp[256];
+    for (int i = 0; i < 256; ++i)
+        ramp[i] = SDL_Color{Uint8(i), Uint8(i), Uint8(i), 0};
+    SDL_SetColors(grey, ramp, 0, 256);
+    saveImage(grey, "g.bmp");
+    SDL_Surface* wide = SDL_CreateRGBSurface(0, 520, 3, 8, 0, 0, 0, 0);
+    SDL_SetColors(wide, ramp, 0, 256);
+    saveImage(wide, "w.bmp");
+    saveImage(SDL_CreateRGBSurface(0, 7, 3, 24, 0xFF, 0xFF00, 0xFF0000, 0), "c.bmp");
+    saveImage(SDL_CreateRGBSurface(0, 3, 600, 24, 0xFF, 0xFF00, 0xFF0000, 0), "t.bmp");
+}
+
+// The private directory is current only while an input is loaded: libFuzzer
+// itself reads and writes corpus and crash files relative to where it was
+// started.
+char privateDirectory[] = "/tmp/morva-fuzz-texture-pool-XXXXXX";
+int startDirectory = -1;
+
+void enterPrivateDirectory()
+{
+    if (chdir(privateDirectory) != 0)
+        std::abort();
+}
+
+void leavePrivateDirectory()
+{
+    if (fchdir(startDirectory) != 0)
+        std::abort();
+}
+
+void removePrivateDirectory()
+{
+    for (const char* name : {InputName, "g.bmp", "w.bmp", "c.bmp", "t.bmp"}) {
+        const std::string path = std::string(privateDirectory) + "/" + name;
+        std::remove(path.c_str());
+    }
+    rmdir(privateDirectory);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    startDirectory = open(".", O_RDONLY | O_DIRECTORY);
+    if (startDirectory < 0 || mkdtemp(privateDirectory) == nullptr || chdir(privateDirectory) != 0) {
+        std::perror("fuzz_texture_pool: private directory");
+        std::abort();
+    }
+    // Nothing the reader does may wait for a terminal.
+    if (std::freopen("/dev/null", "r", stdin) == nullptr)
+        std::abort();
+    makeImages();
+    leavePrivateDirectory();
+    std::atexit(removePrivateDirectory);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    enterPrivateDirectory();
+    FILE* file = std::fopen(InputName, "wb");
+    if (file == nullptr)
+        std::abort();
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    // A stream without a buffer formats every message and writes nowhere.
+    std::ostream sink(nullptr);
+    TexturePool pool;
+    const int status = pool.load(InputName, &sink);
+    // What a successful load promises: at least one texture, every one
+    // with an image within the limit, 8-bit only where flagged grey.
+    if (status == 0 && pool.count == 0)
+        std::abort();
+    for (uint32_t i = 0; status == 0 && i < pool.count; ++i) {
+        const Texture& record = pool.records[i];
+        if (record.image == nullptr || record.image->w > 512 || record.image->h > 512)
+            std::abort();
+        const int bytes = record.image->format->BytesPerPixel;
+        if (bytes != 4 && !(bytes == 1 && record.grey))
+            std::abort();
+    }
+    leavePrivateDirectory();
+    return 0;
+}
