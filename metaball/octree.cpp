@@ -70,9 +70,9 @@ void MetaballSurface::polygonise()
     // Without a node ring (its allocation failed) there is no tree to build:
     // the frame shows no surface and the next frame tries the ring again.
     OctreeNode* root = nodePool.allocate();
+    octree.root = root;
     if (root == nullptr)
         return;
-    octree.root = root;
     root->box.copyCorners(bounds);
     octree.maxDepth = int32_t(depth);
     for (OctreeNode*& child : root->children)

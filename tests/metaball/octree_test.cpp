@@ -188,6 +188,7 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
         surface.polygonise();
     }
     EXPECT_EQ(nodePool.entries, nullptr);
+    EXPECT_EQ(surface.octree.root, nullptr);  // no pointer into the freed ring
     EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
 
     surface.polygonise();  // memory is back: the ring is made on the next frame
@@ -254,6 +255,25 @@ TEST_F(Octree, WhereEverythingIsInViewItDrawsWhatAFullGridDraws)
     const std::vector<Triangle> grid = recordedTriangles();
     EXPECT_EQ(octree.size(), grid.size());
     EXPECT_TRUE(octree == grid);
+}
+
+TEST_F(Octree, RingTooSmallForTheFrameStillDrawsTheSameSurface)
+{
+    // A wrapping ring hands out nodes still on the traversal's path; the
+    // traversal keeps what it needs on its own stack, so only the (unread)
+    // tree is garbled, never the output.
+    SceneBlobs scene(777);
+    SceneBlobs::configure(surface);
+    scene.place(surface, 1.5f);
+    surface.polygonise();
+    const std::vector<Triangle> full = recordedTriangles();
+    ASSERT_GT(nodePool.next, 100u);
+
+    surface.nodePoolCapacity = 7;
+    glRecorder.clear();
+    surface.polygonise();
+    EXPECT_EQ(nodePool.capacity, 7u);
+    EXPECT_TRUE(recordedTriangles() == full);
 }
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
