@@ -198,11 +198,13 @@ bool readLine(FILE* stream, int first)
             break;
         c = readChar(stream);
     }
+    // At the end of the file the buffer keeps the last line: the closing
+    // test after the last line looks at it.
+    if (length == 0)
+        return false;
     sharedLine[length] = '\0';
     scanPosition = sharedLine;
-    if (std::ferror(stream))
-        return false;
-    return length != 0;
+    return !std::ferror(stream);
 }
 
 char* nextToken(const char* separators)
@@ -335,7 +337,7 @@ int Shader::parse(FILE* stream, FILE* log)
     while (c != EOF && c != '{')
         c = readChar(stream);
     if (c == EOF)
-        return kShaderMissingOpenBrace;
+        return std::ferror(stream) ? kShaderReadError : kShaderMissingOpenBrace;
 
     // The first body line starts at the first character after the brace
     // that is neither a space nor a line feed, on the brace's line or later.

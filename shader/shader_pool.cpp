@@ -37,6 +37,16 @@ void logLine(FILE* log, const char* text)
 
 bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Closes the stream after an error; a failed close replaces the status.
+int closeAfterError(FILE* stream, int status, FILE* log)
+{
+    if (std::fclose(stream) != 0) {
+        logLine(log, ShaderPool::message(kShaderCannotClose));
+        return kShaderCannotClose;
+    }
+    return status;
+}
+
 }  // namespace
 
 ShaderPool::~ShaderPool() { delete[] items; }
@@ -106,13 +116,14 @@ int ShaderPool::load(const char* name, FILE* log)
         if (status == kShaderOk)
             continue;
         logLine(log, message(status));
-        if (status > 0) {
-            if (std::fclose(stream) != 0) {
-                logLine(log, message(kShaderCannotClose));
-                return kShaderCannotClose;
-            }
-            return status;
-        }
+        if (status > 0)
+            return closeAfterError(stream, status, log);
+    }
+    // A stream that fails (a directory, an I/O error) has not been read to
+    // its end, so it is no success.
+    if (std::ferror(stream)) {
+        logLine(log, message(kShaderReadError));
+        return closeAfterError(stream, kShaderReadError, log);
     }
 
     if (std::fclose(stream) != 0) {

@@ -276,6 +276,16 @@ TEST(ShaderParser, MissingFileLeavesThePoolAlone)
     EXPECT_STREQ(pool.fileName.text(), file.path());
 }
 
+TEST(ShaderParser, UnreadableStreamIsAReadError)
+{
+    // A directory opens for reading on Linux but every read fails.
+    CapturedLog log;
+    ShaderPool pool;
+    EXPECT_EQ(pool.load("/tmp", log.stream()), 3);
+    EXPECT_EQ(log.text(), "Loading /tmp... error: read error\n");
+    EXPECT_STREQ(pool.fileName.text(), "");
+}
+
 TEST(ShaderParser, LoadingAgainAppendsToThePool)
 {
     TempFile file(kExample);
