@@ -20,7 +20,9 @@
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/trail_image.h"
+#include "metaball/metaball_surface.h"
 #include "texture/render_device.h"
+#include "texture/resource_set.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ public:
         std::srand(kSeed);
         setupScene();
         std::copy(std::begin(blobMotions), std::end(blobMotions), drawnMotions);
+        blobsAfterSetUp = std::vector<Blob>(surface.blobs, surface.blobs + surface.blobCount);
     }
     void TearDown() override
     {
@@ -130,10 +133,12 @@ public:
 
     static GlWindow* window;
     static BlobMotion drawnMotions[kBlobMotionCount];
+    static std::vector<Blob> blobsAfterSetUp;
 };
 
 GlWindow* SceneWindow::window = nullptr;
 BlobMotion SceneWindow::drawnMotions[kBlobMotionCount];
+std::vector<Blob> SceneWindow::blobsAfterSetUp;
 testing::Environment* const sceneWindow = testing::AddGlobalTestEnvironment(new SceneWindow);
 
 // Every test starts from the scene's own motion and a fresh clock.
@@ -153,6 +158,29 @@ protected:
 };
 
 class TrailFade : public Trails, public testing::WithParamInterface<TrailCase> {};
+
+TEST_F(Trails, SetUpLoadsUploadsAndShapesTheSurface)
+{
+    EXPECT_EQ(surface.depth, 5u);
+    EXPECT_EQ(surface.isoLevel, 0.5f);
+    EXPECT_EQ(surface.bounds.min->x, -1200.0f);
+    EXPECT_EQ(surface.bounds.min->z, -1200.0f);
+    EXPECT_EQ(surface.bounds.max->y, 1200.0f);
+    EXPECT_EQ(surface.blobCount, uint32_t(kBlobMotionCount));
+    ASSERT_EQ(SceneWindow::blobsAfterSetUp.size(), size_t(kBlobMotionCount));
+    for (const Blob& blob : SceneWindow::blobsAfterSetUp) {
+        EXPECT_EQ(blob.radius, 400.0f);
+        EXPECT_EQ(blob.centre.x, 0.0f);
+    }
+    for (const BlobMotion& m : SceneWindow::drawnMotions) {
+        EXPECT_GE(m.radius, 150.0f);
+        EXPECT_LT(m.radius, 500.0f);
+    }
+    EXPECT_TRUE(renderDevice.multitextureAvailable) << "looked up before the upload";
+    ASSERT_EQ(resources.textures.count, 1u);
+    EXPECT_NE(resources.textures.records[0].glName, 0u);
+    EXPECT_EQ(resources.shaders.count, 2u);
+}
 
 TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
 {

@@ -17,12 +17,12 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
-#include "camera/camera.h"
 #include "platform/gl_window.h"
 #include "png_writer.h"
 #include "preview_display.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -73,15 +73,6 @@ bool parseOptions(int argc, char** argv, Options& options)
         ++i;
     }
     return true;
-}
-
-// Viewport and camera as the saver sets them for its window.
-void viewWindow(int width, int height)
-{
-    glViewport(0, 0, width, height);
-    camera.setPerspective(90.0f, float(width) / float(height), 1.0f, 15000.0f);
-    camera.lookAt(0, 0, -500, 0, 0, 0);
-    camera.apply();
 }
 
 // The back buffer as RGB rows, top row first.
@@ -137,7 +128,7 @@ int main(int argc, char** argv)
     GlWindow* window = openWindow(options, privateDisplay);
     if (!window)
         return 1;
-    viewWindow(options.width, options.height);
+    resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
     std::srand(options.seed);
     setupScene();  // ends the process if the scene cannot be found
 
