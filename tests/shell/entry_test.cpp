@@ -1,0 +1,135 @@
+// The command-line decision, and what each mode does in-process: the about
+// box and the silent end, and run mode's failure path where no window can be
+// made (no display).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/entry.h"
+#include "shell/window.h"
+
+TEST(CommandLine, TheFirstDecidingLetterChoosesTheMode)
+{
+    struct Case {
+        const char* commandLine;
+        SaverMode mode;
+    };
+    const Case cases[] = {
+        {"", SaverMode::About},
+        {nullptr, SaverMode::About},
+        {"c", SaverMode::About},
+        {"/c:1234", SaverMode::About},     // configure, with the parent window
+        {"C", SaverMode::None},            // only the lower-case letter configures
+        {"/p 1234", SaverMode::None},      // preview in a host window
+        {"/a 1234", SaverMode::None},      // password change
+        {"/s", SaverMode::Run},
+        {"S", SaverMode::Run},
+        {"xcs", SaverMode::About},         // a 'c' before any 's'
+        {"xsc", SaverMode::Run},
+        {"/S extra words", SaverMode::Run},
+        {"-- 42 /x:9", SaverMode::None},   // none of the letters anywhere
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decideMode(c.commandLine), c.mode)
+            << '"' << (c.commandLine != nullptr ? c.commandLine : "(null)") << '"';
+}
+
+class EntryModes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("MORVA_MESSAGEBOX", "stderr", 1);
+        const char* display = std::getenv("DISPLAY");
+        hadDisplay = display != nullptr;
+        if (hadDisplay)
+            savedDisplay = display;
+        // Nothing here may reach an X server: run mode must fail to make a
+        // window, and the other modes must not try.
+        unsetenv("DISPLAY");
+    }
+    void TearDown() override
+    {
+        if (hadDisplay)
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    // Runs the entry function; returns its exit code and what it wrote.
+    static int run(const char* commandLine, std::string& errors, std::string& output)
+    {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int code = saverMain(commandLine);
+        output = testing::internal::GetCapturedStdout();
+        errors = testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    bool hadDisplay = false;
+    std::string savedDisplay;
+};
+
+TEST_F(EntryModes, TheAboutBoxShowsTheTitleAndTheCreditLinesAndEndsWithZero)
+{
+    const std::string about = std::string("morva! screen saver v1e-32 beta") +
+                              MORVA_TEST_CREDIT_LINE + MORVA_TEST_CONTACT_LINE;
+    std::string record;
+    for (char c : about)
+        record += c == '\n' ? std::string(" / ") : std::string(1, c);
+    for (const char* commandLine : {"", "c", "/c:1234"}) {
+        std::string errors, output;
+        EXPECT_EQ(run(commandLine, errors, output), 0) << commandLine;
+        EXPECT_EQ(errors, record + "\n") << "caption empty, so the text alone";
+        EXPECT_EQ(output, "");
+    }
+}
+
+TEST_F(EntryModes, RequestsWithoutADecidingLetterEndSilently)
+{
+    for (const char* commandLine : {"/p 1234", "/a", "C"}) {
+        std::string errors, output;
+        EXPECT_EQ(run(commandLine, errors, output), 0) << commandLine;
+        EXPECT_EQ(errors, "") << commandLine;
+        EXPECT_EQ(output, "") << commandLine;
+    }
+}
+
+TEST_F(EntryModes, RunModeWithoutADisplayReportsOneWindowErrorAndEndsWithZero)
+{
+    std::string errors, output;
+    EXPECT_EQ(run("s", errors, output), 0);
+    // closeWindow released the class before the message, quietly.
+    EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
+    EXPECT_EQ(output, "") << "no scene is loaded";
+    EXPECT_EQ(saverWindow, nullptr);
+    EXPECT_FALSE(screenSaverRunning());
+    // The class is free again: a second attempt fails the same way.
+    EXPECT_EQ(run("s", errors, output), 0);
+    EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
+}
+
+LResult otherProcedure(WindowHandle, uint32_t, WParam, LParam)
+{
+    return 0;
+}
+
+TEST_F(EntryModes, ATakenClassNameFailsBeforeAnythingIsMade)
+{
+    WindowClass taken;
+    taken.procedure = otherProcedure;
+    taken.instance = moduleHandle();
+    taken.name = "OpenGL";
+    ASSERT_TRUE(registerWindowClass(taken));
+    const int cursorBefore = showCursor(true) - 1;
+    showCursor(false);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(openWindow("title", 800, 600, 32));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: Failed To Register The Window Class.\n");
+    EXPECT_EQ(showCursor(true) - 1, cursorBefore) << "the cursor was not hidden";
+    showCursor(false);
+    EXPECT_TRUE(unregisterWindowClass("OpenGL", moduleHandle())) << "nothing was released";
+}
