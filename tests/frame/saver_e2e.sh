@@ -43,7 +43,11 @@ shipped_scene() {
     # colours at most; the caustic texture gives thousands.
     [ "$3" -gt 2000 ] || fail "too few colours for a textured surface"
 
-    xdotool key Escape
+    # Held like a real key: the loop looks at the key table between
+    # messages, so a press and release read in one batch would go unseen.
+    xdotool keydown Escape
+    sleep 0.5
+    xdotool keyup Escape
     i=0
     while kill -0 "$pid" 2>/dev/null; do
         i=$((i + 1))
