@@ -6,6 +6,7 @@
 
 #include "core/cexception.h"
 #include "shader/shader_parser.h"
+#include "texture/text_file.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ int ShaderPool::load(const char* name, FILE* log)
         std::fprintf(log, "Loading %s... ", name);
         std::fflush(log);
     }
-    FILE* stream = std::fopen(name, "r");
+    // Only regular files: a FIFO or device named in the scene would stall
+    // the saver at start-up instead of failing the load.
+    FILE* stream = openRegularFile(name, "r");
     if (stream == nullptr) {
         logLine(log, message(kShaderCannotOpen));
         return kShaderCannotOpen;

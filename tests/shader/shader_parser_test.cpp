@@ -2,6 +2,9 @@
 // holds afterwards and the load log.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -276,14 +279,24 @@ TEST(ShaderParser, MissingFileLeavesThePoolAlone)
     EXPECT_STREQ(pool.fileName.text(), file.path());
 }
 
-TEST(ShaderParser, UnreadableStreamIsAReadError)
+TEST(ShaderParser, OnlyRegularFilesAreOpened)
 {
-    // A directory opens for reading on Linux but every read fails.
-    CapturedLog log;
-    ShaderPool pool;
-    EXPECT_EQ(pool.load("/tmp", log.stream()), 3);
-    EXPECT_EQ(log.text(), "Loading /tmp... error: read error\n");
-    EXPECT_STREQ(pool.fileName.text(), "");
+    // A directory, or a FIFO nobody writes to, would open (or block) on
+    // Linux; neither is a shader pool, so both fail at once as unopenable.
+    char fifoDir[] = "/tmp/morva_shader_fifo_XXXXXX";
+    ASSERT_NE(mkdtemp(fifoDir), nullptr);
+    const std::string fifo = std::string(fifoDir) + "/pool";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const char* name : {"/tmp", fifo.c_str()}) {
+        CapturedLog log;
+        ShaderPool pool;
+        EXPECT_EQ(pool.load(name, log.stream()), 6) << name;
+        EXPECT_EQ(log.text(), std::string("Loading ") + name + "... error: cannot open file\n");
+        EXPECT_EQ(pool.count, 0u);
+    }
+    unlink(fifo.c_str());
+    rmdir(fifoDir);
 }
 
 TEST(ShaderParser, LoadingAgainAppendsToThePool)
