@@ -48,11 +48,11 @@ bool parseSize(const char* text, int& width, int& height)
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i < argc; ++i) {
+    if (argc % 2 != 1)
+        return false;  // every option takes one value
+    for (int i = 1; i < argc; i += 2) {
         const char* name = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value)
-            return false;
+        const char* value = argv[i + 1];
         char* end = nullptr;
         if (std::strcmp(name, "--size") == 0) {
             if (!parseSize(value, options.width, options.height))
@@ -70,7 +70,6 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else {
             return false;
         }
-        ++i;
     }
     return true;
 }
