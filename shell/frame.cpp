@@ -63,6 +63,7 @@ void advanceFrameClock()
 
 void drawFrame()
 {
+    // Start from the previous frame, whatever the swap left in the buffer.
     trailImage.restore();
 
     glEnable(GL_BLEND);
@@ -73,6 +74,8 @@ void drawFrame()
     moveBlobs(animTime);
     glColor3f(surfaceRed(animTime), kSurfaceGreen, kSurfaceBlue);
 
+    // Set-up refuses a pool without shaders; a caller that skipped set-up
+    // just gets the fade.
     const ShaderPool& shaders = resources.shaders;
     if (shaders.count > 0) {
         surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
@@ -80,6 +83,7 @@ void drawFrame()
     }
 
     advanceFrameClock();
+    // The main loop swaps right after this: keep the finished frame.
     trailImage.capture();
 }
 
