@@ -182,6 +182,22 @@ TEST_F(Trails, SetUpLoadsUploadsAndShapesTheSurface)
     EXPECT_EQ(resources.shaders.count, 2u);
 }
 
+// The fixture's pool holds two shaders: the frame cycles through them.
+TEST_F(Trails, SmallPoolCyclesThroughItsShaders)
+{
+    struct {
+        uint32_t frame, shader;
+    } const cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {62, 1}, {63, 1}, {64, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        frameCount = c.frame;
+        drawFrame();
+        EXPECT_EQ(surface.shader, &resources.shaders.items[c.shader]);
+        EXPECT_EQ(frameCount, c.frame + 1);
+    }
+    swapGlWindow(window);
+}
+
 TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
 {
     const Viewport v = GetParam().viewport;
