@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "fixture_scene.h"
 #include "shell/scene_setup.h"
@@ -37,6 +36,7 @@ TEST(SceneSetupDeathTest, MissingSceneShowsTheMessageAndExitsWithOne)
     const std::string dir = emptyDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(setUpIn(dir), testing::ExitedWithCode(1), kMessage);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SceneSetupDeathTest, ShaderPoolWithoutShadersShowsTheMessageAndExitsWithOne)
@@ -45,4 +45,5 @@ TEST(SceneSetupDeathTest, ShaderPoolWithoutShadersShowsTheMessageAndExitsWithOne
     const std::string dir = writeFixtureScene(0);
     ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(setUpIn(dir), testing::ExitedWithCode(1), kMessage);
+    std::filesystem::remove_all(dir);
 }

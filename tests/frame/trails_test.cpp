@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ class SceneWindow : public testing::Environment {
 public:
     void SetUp() override
     {
-        const std::string windowsDir = writeFixtureScene(2);
+        windowsDir = writeFixtureScene(2);
         ASSERT_FALSE(windowsDir.empty());
         setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
         window = openGlWindow(kWindowWidth, kWindowHeight, "morva trails test");
@@ -129,8 +130,11 @@ public:
         if (window)
             closeGlWindow(window);
         window = nullptr;
+        if (!windowsDir.empty())
+            std::filesystem::remove_all(windowsDir);
     }
 
+    std::string windowsDir;
     static GlWindow* window;
     static BlobMotion drawnMotions[kBlobMotionCount];
     static std::vector<Blob> blobsAfterSetUp;
