@@ -132,8 +132,10 @@ void draw(Dialog& d)
     if (d.icon != 0) {
         XSetForeground(d.display, d.gc, d.iconColour);
         XFillArc(d.display, d.window, d.gc, kMargin, kMargin, kIconSize, kIconSize, 0, 360 * 64);
-        XSetForeground(d.display, d.gc, d.background);
+        // The glyph twice, a pixel apart, reads as bold at any font size.
+        XSetForeground(d.display, d.gc, WhitePixel(d.display, d.screen));
         drawCentred(d, iconGlyph(d.icon), kMargin, kMargin, kIconSize, kIconSize);
+        drawCentred(d, iconGlyph(d.icon), kMargin + 1, kMargin, kIconSize, kIconSize);
     }
     XSetForeground(d.display, d.gc, d.foreground);
     int baseline = kMargin + d.font->ascent;
@@ -223,7 +225,7 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     if (d.display == nullptr)
         return false;
     d.screen = DefaultScreen(d.display);
-    d.font = XLoadQueryFont(d.display, "-*-helvetica-medium-r-normal--12-*-*-*-*-*-iso8859-1");
+    d.font = XLoadQueryFont(d.display, "-*-helvetica-medium-r-normal--14-*-*-*-*-*-iso8859-1");
     if (d.font == nullptr)
         d.font = XLoadQueryFont(d.display, "fixed");
     if (d.font == nullptr) {

@@ -34,33 +34,46 @@ void showAbout(ByteString& aboutText)
     messageBox(nullptr, aboutText.text(), "", kAboutStyle);
 }
 
+}  // namespace
+
 // Polls without ever waiting: every pass that finds no message draws a frame
 // (while active) and swaps, so the frame rate is what the swap allows. Ends
 // on WM_QUIT, whose exit code it returns, or on Escape, which is a normal
 // end (0) like every other way the saver is stopped.
+//
+// Escape and Tab act on the idle pass, but a quick tap can have both its
+// press and its release read before the queue runs dry; so a key that went
+// down since the last idle pass counts as held for that pass.
 int runMessageLoop()
 {
     bool done = false;
+    bool escapeWentDown = false;
+    bool tabWentDown = false;
     Message message;
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
                 return static_cast<int>(message.wParam);
             dispatchMessage(message);
+            escapeWentDown = escapeWentDown || keys[VK_ESCAPE];
+            tabWentDown = tabWentDown || keys[VK_TAB];
             continue;
         }
         if (active)
             drawFrame();
-        if (keys[VK_ESCAPE])
+        if (keys[VK_ESCAPE] || escapeWentDown)
             done = true;
         else
             swapBuffers(deviceContext);
-        if (keys[VK_TAB])
+        if (keys[VK_TAB] || tabWentDown)
             animTime = 0;
+        tabWentDown = false;
         if (done)
             return 0;
     }
 }
+
+namespace {
 
 int runSaver()
 {

@@ -13,6 +13,13 @@ enum class SaverMode {
 // command line counts as empty.
 SaverMode decideMode(const char* commandLine);
 
+// The run mode's message loop, on the open saver window: dispatches every
+// waiting message; on a pass that finds none, draws a frame while active,
+// then ends on Escape or swaps, and rewinds the animation while Tab is held.
+// Returns the exit code: a quit request's own (0 from every input that ends
+// the saver) or 0 for Escape.
+int runMessageLoop();
+
 // Runs the program for the command line (the arguments after the program
 // name, joined by single spaces) and returns the process exit code: 0 for
 // every normal end, including a saver stopped by Escape, a click, mouse

@@ -1,0 +1,480 @@
+// The platform layer on a real X server ($DISPLAY, 1024x768): windows and
+// the messages they send, GL through a chosen pixel format, X input turned
+// into Win32-packed messages, screen metrics, the screen-saver flag and the
+// message-box dialog.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gl_context.h"
+#include "platform/keys.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Received {
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+};
+std::vector<Received> received;
+
+LResult recordingProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    received.push_back({message, wParam, lParam});
+    return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+const Received* find(uint32_t message)
+{
+    for (const Received& r : received)
+        if (r.message == message)
+            return &r;
+    return nullptr;
+}
+
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+void xdotool(const std::string& arguments)
+{
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+class PlatformWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        received.clear();
+        WindowClass windowClass;
+        windowClass.style = CS_OWNDC;
+        windowClass.procedure = recordingProcedure;
+        windowClass.instance = moduleHandle();
+        windowClass.name = "platform test";
+        ASSERT_TRUE(registerWindowClass(windowClass));
+    }
+    void TearDown() override
+    {
+        if (isWindow(window))
+            destroyWindow(window);
+        unregisterWindowClass("platform test", moduleHandle());
+        Message message;
+        while (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    WindowHandle open(int32_t width, int32_t height)
+    {
+        window = createWindow(WS_EX_APPWINDOW, "platform test", "platform test window",
+                              WS_POPUP, 0, 0, width, height, nullptr, moduleHandle());
+        return window;
+    }
+
+    // Polls (dispatching) until the procedure has seen the message.
+    const Received* waitFor(uint32_t wanted, std::chrono::milliseconds timeout = 3000ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Message message;
+            while (peekMessage(message, nullptr, 0, 0, PM_REMOVE))
+                dispatchMessage(message);
+            if (const Received* r = find(wanted))
+                return r;
+            std::this_thread::sleep_for(10ms);
+        }
+        return nullptr;
+    }
+
+    WindowHandle window = nullptr;
+};
+
+TEST_F(PlatformWindowTest, ShowingAndPlacingSendSizesToTheProcedureBeforeReturning)
+{
+    ASSERT_NE(open(320, 240), nullptr);
+    EXPECT_TRUE(received.empty()) << "nothing is sent before the window is shown";
+
+    EXPECT_FALSE(showWindow(window, SW_SHOW)) << "it was hidden";
+    const Received* size = find(WM_SIZE);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->lParam, packLParam(320, 240));
+    const Received* activate = find(WM_ACTIVATE);
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(lowWord(activate->wParam), WA_ACTIVE);
+    EXPECT_EQ(highWord(activate->wParam), 0u);
+
+    received.clear();
+    ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1024, 767, 0));
+    size = find(WM_SIZE);
+    ASSERT_NE(size, nullptr) << "sent from inside setWindowPosition";
+    EXPECT_EQ(size->lParam, packLParam(1024, 767));
+    EXPECT_TRUE(windowLong(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // The server's own geometry agrees.
+    const std::string info = commandOutput("xwininfo -name 'platform test window'");
+    EXPECT_NE(info.find("Width: 1024"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 767"), std::string::npos) << info;
+
+    // The same size again sends nothing.
+    received.clear();
+    setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1024, 767, 0);
+    waitFor(WM_NULL, 300ms);
+    EXPECT_EQ(find(WM_SIZE), nullptr);
+}
+
+TEST_F(PlatformWindowTest, AClassOutlivesItsWindowsAndADestroyedWindowLeavesNothingQueued)
+{
+    ASSERT_NE(open(100, 100), nullptr);
+    EXPECT_FALSE(unregisterWindowClass("platform test", moduleHandle())) << "a window uses it";
+    ASSERT_TRUE(postMessage(window, WM_NULL, 7, 0));
+    ASSERT_TRUE(destroyWindow(window));
+    EXPECT_NE(find(WM_DESTROY), nullptr);
+    EXPECT_FALSE(isWindow(window));
+    EXPECT_FALSE(destroyWindow(window)) << "already gone";
+    Message message;
+    EXPECT_FALSE(peekMessage(message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(unregisterWindowClass("platform test", moduleHandle()));
+    ASSERT_TRUE(registerWindowClass([] {
+        WindowClass again;
+        again.procedure = recordingProcedure;
+        again.instance = moduleHandle();
+        again.name = "platform test";
+        return again;
+    }()));
+}
+
+TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDrawsIntoTheWindow)
+{
+    ASSERT_NE(open(64, 48), nullptr);
+    DeviceContext* context = acquireDeviceContext(window);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(acquireDeviceContext(window), context) << "a window has one device context";
+    EXPECT_EQ(createGlContext(context), nullptr) << "no pixel format yet";
+
+    PixelFormatDescriptor request;
+    request.size = sizeof request;
+    request.version = 1;
+    request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.pixelType = PFD_TYPE_RGBA;
+    request.colorBits = 32;
+    const int format = choosePixelFormat(context, request);
+    ASSERT_GT(format, 0);
+    PixelFormatDescriptor chosen;
+    ASSERT_GE(describePixelFormat(context, format, &chosen), format);
+    const uint32_t wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    EXPECT_EQ(chosen.flags & wanted, wanted);
+    EXPECT_EQ(chosen.pixelType, PFD_TYPE_RGBA);
+    EXPECT_EQ(chosen.colorBits, 24) << "the display's depth is the nearest to 32";
+    EXPECT_EQ(chosen.layerType, PFD_MAIN_PLANE);
+
+    ASSERT_TRUE(setPixelFormat(context, format, request));
+    EXPECT_TRUE(setPixelFormat(context, format, request)) << "the same format again";
+    const int count = describePixelFormat(context, 1, nullptr);
+    const int other = format == 1 ? 2 : 1;
+    if (count > 1) {
+        EXPECT_FALSE(setPixelFormat(context, other, request)) << "a format is set only once";
+    }
+
+    RenderContext* gl = createGlContext(context);
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(makeGlContextCurrent(context, gl));
+    showWindow(window, SW_SHOW);
+
+    glViewport(0, 0, 64, 48);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[2], 0);
+    ASSERT_TRUE(swapBuffers(context));
+    glFinish();
+    // What the server shows in the window (at the screen's origin) after
+    // the swap.
+    std::string shown;
+    for (int attempt = 0; attempt < 20 && shown.find("#00FF00") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        shown = commandOutput("import -window root -crop 1x1+32+24 -depth 8 txt:- 2>/dev/null");
+    }
+    EXPECT_NE(shown.find("#00FF00"), std::string::npos) << shown;
+    EXPECT_NE(glProcAddress("glActiveTextureARB"), nullptr);
+
+    // Deleting the current context releases it first.
+    EXPECT_TRUE(deleteGlContext(gl));
+    EXPECT_FALSE(deleteGlContext(gl));
+    EXPECT_TRUE(makeGlContextCurrent(nullptr, nullptr));
+    EXPECT_TRUE(releaseDeviceContext(window, context));
+}
+
+// Polls until a message of the number arrives; copies it out.
+bool nextQueued(uint32_t wanted, Message& found, std::chrono::milliseconds timeout = 3000ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Message message;
+        while (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == wanted) {
+                found = message;
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST_F(PlatformWindowTest, XInputArrivesAsQueuedMessagesPackedTheWin32Way)
+{
+    ASSERT_NE(open(1024, 768), nullptr);
+    showWindow(window, SW_SHOW);
+    setFocus(window);
+    Message message;
+
+    xdotool("key Escape");
+    ASSERT_TRUE(nextQueued(WM_KEYDOWN, message));
+    EXPECT_EQ(message.window, window);
+    EXPECT_EQ(message.wParam, VK_ESCAPE);
+    EXPECT_EQ(message.lParam & 0xFFFF, 1) << "repeat count";
+    EXPECT_EQ((message.lParam >> 30) & 3, 0) << "was up, is down";
+    ASSERT_TRUE(nextQueued(WM_KEYUP, message));
+    EXPECT_EQ(message.wParam, VK_ESCAPE);
+    EXPECT_EQ((message.lParam >> 30) & 3, 3) << "was down, is up";
+
+    xdotool("key alt+a");
+    ASSERT_TRUE(nextQueued(WM_SYSKEYDOWN, message));
+    EXPECT_EQ(message.wParam, VK_MENU);
+    ASSERT_TRUE(nextQueued(WM_SYSKEYDOWN, message));
+    EXPECT_EQ(message.wParam, 'A') << "a key pressed with Alt is a system key";
+
+    xdotool("mousemove 10 20");
+    ASSERT_TRUE(nextQueued(WM_MOUSEMOVE, message));
+    EXPECT_EQ(message.lParam, packLParam(10, 20));
+    Point cursor;
+    ASSERT_TRUE(cursorPosition(cursor));
+    EXPECT_EQ(cursor.x, 10);
+    EXPECT_EQ(cursor.y, 20);
+
+    struct Click {
+        const char* button;
+        uint32_t down, up;
+        WParam held;
+    };
+    const Click clicks[] = {{"1", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                            {"2", WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+                            {"3", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+    for (const Click& c : clicks) {
+        xdotool(std::string("click ") + c.button);
+        ASSERT_TRUE(nextQueued(c.down, message)) << c.button;
+        EXPECT_EQ(message.wParam, c.held);
+        EXPECT_EQ(message.lParam, packLParam(10, 20));
+        ASSERT_TRUE(nextQueued(c.up, message)) << c.button;
+        EXPECT_EQ(message.wParam, 0u);
+    }
+    xdotool("click 4");
+    ASSERT_TRUE(nextQueued(WM_MOUSEWHEEL, message));
+    EXPECT_EQ(signedHighWord(message.wParam), WHEEL_DELTA);
+
+    // Moving the cursor moves the server's pointer.
+    ASSERT_TRUE(setCursorPosition(700, 500));
+    ASSERT_TRUE(cursorPosition(cursor));
+    EXPECT_EQ(cursor.x, 700);
+    EXPECT_EQ(cursor.y, 500);
+}
+
+TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
+{
+    EXPECT_EQ(systemMetric(SM_CXSCREEN), 1024);
+    EXPECT_EQ(systemMetric(SM_CYSCREEN), 768);
+    EXPECT_EQ(systemMetric(SM_CXBORDER), 1);
+    EXPECT_EQ(systemMetric(SM_CYBORDER), 1);
+    DeviceContext* screen = acquireDeviceContext(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(deviceCapability(screen, HORZRES), 1024);
+    EXPECT_EQ(deviceCapability(screen, VERTRES), 768);
+    EXPECT_EQ(deviceCapability(screen, BITSPIXEL), 32) << "24-bit pixels are stored in 32";
+    EXPECT_TRUE(releaseDeviceContext(nullptr, screen));
+}
+
+// The X server's screen-saver settings, read past the platform layer
+// through libX11 itself.
+class ServerSaverSettings {
+public:
+    ServerSaverSettings()
+    {
+        library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr)
+            return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(library_, "XOpenDisplay"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(library_, "XCloseDisplay"));
+        get_ = reinterpret_cast<int (*)(void*, int*, int*, int*, int*)>(
+            dlsym(library_, "XGetScreenSaver"));
+        set_ = reinterpret_cast<int (*)(void*, int, int, int, int)>(
+            dlsym(library_, "XSetScreenSaver"));
+        sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(library_, "XSync"));
+        display_ = open_ != nullptr ? open_(nullptr) : nullptr;
+    }
+    ~ServerSaverSettings()
+    {
+        if (display_ != nullptr)
+            close_(display_);
+        if (library_ != nullptr)
+            dlclose(library_);
+    }
+    bool usable() const { return display_ != nullptr && get_ && set_ && sync_; }
+    void set(int timeout, int interval)
+    {
+        set_(display_, timeout, interval, 1, 1);
+        sync_(display_, 0);
+    }
+    int timeout()
+    {
+        int timeout = -1, interval = 0, blanking = 0, exposures = 0;
+        get_(display_, &timeout, &interval, &blanking, &exposures);
+        return timeout;
+    }
+    int interval()
+    {
+        int timeout = 0, interval = -1, blanking = 0, exposures = 0;
+        get_(display_, &timeout, &interval, &blanking, &exposures);
+        return interval;
+    }
+
+private:
+    void* library_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*get_)(void*, int*, int*, int*, int*) = nullptr;
+    int (*set_)(void*, int, int, int, int) = nullptr;
+    int (*sync_)(void*, int) = nullptr;
+};
+
+TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
+{
+    ServerSaverSettings server;
+    ASSERT_TRUE(server.usable());
+    server.set(600, 30);
+
+    ASSERT_TRUE(setScreenSaverRunning(true));
+    EXPECT_TRUE(screenSaverRunning());
+    EXPECT_EQ(server.timeout(), 0) << "blanking suspended";
+    ASSERT_TRUE(setScreenSaverRunning(false));
+    EXPECT_FALSE(screenSaverRunning());
+    EXPECT_EQ(server.timeout(), 600);
+    EXPECT_EQ(server.interval(), 30);
+
+    // A process that ends while the flag is set (as on a scene that fails
+    // to load) still gives the server its settings back.
+    const pid_t child = fork();
+    if (child == 0) {
+        setScreenSaverRunning(true);
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(server.timeout(), 600);
+    server.set(0, 0);
+}
+
+class MessageBoxDialog : public testing::Test {
+protected:
+    void SetUp() override { unsetenv("MORVA_MESSAGEBOX"); }
+    void TearDown() override { setenv("MORVA_MESSAGEBOX", "stderr", 1); }
+
+    // Shows a box on a thread of its own; returns the dialog's window id.
+    std::string show()
+    {
+        closed = false;
+        shower = std::thread([this] {
+            result = messageBox(nullptr, "first line\nsecond line", "dialog test caption",
+                                MB_OK | MB_ICONEXCLAMATION);
+            closed = true;
+        });
+        std::string id = commandOutput(
+            "timeout 10 xdotool search --sync --onlyvisible --name '^dialog test caption$' | head -n 1");
+        while (!id.empty() && id.back() == '\n')
+            id.pop_back();
+        return id;
+    }
+    bool waitClosed(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!closed && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return closed;
+    }
+    void finish()
+    {
+        if (!waitClosed(5000ms))
+            std::system("xdotool key Escape");  // do not leave it hanging
+        shower.join();
+    }
+
+    std::thread shower;
+    std::atomic<bool> closed{false};
+    int result = 0;
+};
+
+int shellValue(const std::string& text, const char* name)
+{
+    const std::string key = std::string(name) + "=";
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+TEST_F(MessageBoxDialog, ClosesOnEnterEscapeOrAClickOnOkButNotOnAClickElsewhere)
+{
+    const char* closers[] = {"key Return", "key Escape", "click on OK"};
+    for (const char* closer : closers) {
+        testing::internal::CaptureStderr();
+        const std::string id = show();
+        ASSERT_FALSE(id.empty()) << "no dialog appeared";
+        if (std::string(closer) == "click on OK") {
+            const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + id);
+            const int x = shellValue(geometry, "X"), y = shellValue(geometry, "Y");
+            const int width = shellValue(geometry, "WIDTH"), height = shellValue(geometry, "HEIGHT");
+            // On the text, away from the button: stays open.
+            xdotool("mousemove " + std::to_string(x + width - 8) + " " + std::to_string(y + 8) +
+                    " click 1");
+            EXPECT_FALSE(waitClosed(500ms));
+            // The OK button sits at the bottom centre.
+            xdotool("mousemove " + std::to_string(x + width / 2) + " " +
+                    std::to_string(y + height - 28) + " click 1");
+        } else {
+            xdotool(closer);
+        }
+        EXPECT_TRUE(waitClosed(5000ms)) << closer;
+        finish();
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "dialog test caption: first line / second line\n");
+    }
+}
+
+}  // namespace
