@@ -189,9 +189,9 @@ void moveTheMouse()
     // The first move only records where the cursor is; 60 + 40 pixels after
     // it are not yet enough; one more is.
     xdotool("mousemove 300 300");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     xdotool("mousemove 360 300");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     xdotool("mousemove 360 340");
     std::this_thread::sleep_for(1000ms);
     xdotool("mousemove 361 340");
@@ -240,9 +240,9 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
     SaverProcess saver({"s"});
     ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
     xdotool("mousemove 300 300");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     xdotool("mousemove 360 300");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     xdotool("mousemove 360 340");
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(saver.running());
