@@ -138,7 +138,7 @@ bool windowHasFormat(DeviceContext* context)
 
 int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& request)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (context == nullptr || x == nullptr)
         return 0;
     const auto& formats = pixelFormats(*x);
@@ -156,7 +156,7 @@ int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& reque
 
 int describePixelFormat(DeviceContext* context, int format, PixelFormatDescriptor* description)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (context == nullptr || x == nullptr)
         return 0;
     const auto& formats = pixelFormats(*x);
@@ -169,7 +169,7 @@ int describePixelFormat(DeviceContext* context, int format, PixelFormatDescripto
 
 bool setPixelFormat(DeviceContext* context, int format, const PixelFormatDescriptor&)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (context == nullptr || context->window == nullptr || !isWindow(context->window) ||
         x == nullptr)
         return false;
@@ -190,7 +190,7 @@ bool setPixelFormat(DeviceContext* context, int format, const PixelFormatDescrip
 
 RenderContext* createGlContext(DeviceContext* context)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!windowHasFormat(context) || x == nullptr)
         return nullptr;
     XVisualInfo visual = context->window->visual;
@@ -208,7 +208,7 @@ RenderContext* createGlContext(DeviceContext* context)
 
 bool makeGlContextCurrent(DeviceContext* context, RenderContext* renderContext)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (renderContext == nullptr) {
         if (currentContext != nullptr && x != nullptr && !glXMakeCurrent(x->display, None, nullptr))
             return false;
@@ -231,7 +231,7 @@ bool makeGlContextCurrent(DeviceContext* context, RenderContext* renderContext)
 bool deleteGlContext(RenderContext* renderContext)
 {
     auto found = std::find(contexts.begin(), contexts.end(), renderContext);
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (renderContext == nullptr || found == contexts.end() || x == nullptr)
         return false;
     if (currentContext == renderContext)
@@ -244,7 +244,7 @@ bool deleteGlContext(RenderContext* renderContext)
 
 bool swapBuffers(DeviceContext* context)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!windowHasFormat(context) || x == nullptr)
         return false;
     glXSwapBuffers(x->display, context->window->xWindow);

@@ -86,7 +86,7 @@ void suspendServerBlanking()
 
 void restoreServerBlanking()
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (x == nullptr || !savedBlanking.suspended)
         return;
     const ServerBlanking& saved = savedBlanking;

@@ -383,7 +383,7 @@ PlatformWindow* windowForXWindow(Window xWindow)
 
 void pumpXEvents()
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (x == nullptr)
         return;
     while (XPending(x->display) > 0) {
@@ -395,7 +395,7 @@ void pumpXEvents()
 
 bool recreateXWindow(PlatformWindow& w, const XVisualInfo& visual)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (x == nullptr)
         return false;
     const bool wasVisible = w.visible;
@@ -488,7 +488,7 @@ bool isWindow(WindowHandle window)
 
 bool destroyWindow(WindowHandle window)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!isWindow(window) || x == nullptr)
         return false;
     sendMessage(window, WM_DESTROY, 0, 0);
@@ -502,7 +502,7 @@ bool destroyWindow(WindowHandle window)
 
 bool showWindow(WindowHandle window, int command)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!isWindow(window) || x == nullptr)
         return false;
     const bool wasVisible = window->visible;
@@ -531,7 +531,7 @@ bool showWindow(WindowHandle window, int command)
 
 bool setForegroundWindow(WindowHandle window)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!isWindow(window) || x == nullptr)
         return false;
     XRaiseWindow(x->display, window->xWindow);
@@ -551,7 +551,7 @@ bool setForegroundWindow(WindowHandle window)
 
 WindowHandle setFocus(WindowHandle window)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (!isWindow(window) || x == nullptr)
         return nullptr;
     Window focused = 0;
@@ -592,7 +592,7 @@ int32_t setWindowLong(WindowHandle window, int index, int32_t value)
 bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
                        int32_t width, int32_t height, uint32_t flags)
 {
-    XConnection* connection = openXConnection();
+    XConnection* connection = existingXConnection();
     if (!isWindow(window) || connection == nullptr)
         return false;
     Display* display = connection->display;
@@ -672,7 +672,7 @@ bool releaseDeviceContext(WindowHandle window, DeviceContext* context)
 
 int deviceCapability(DeviceContext* context, int index)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (context == nullptr || x == nullptr)
         return 0;
     switch (index) {
@@ -723,7 +723,7 @@ int showCursor(bool show)
 {
     const bool wasHidden = cursorDisplayCount < 0;
     cursorDisplayCount += show ? 1 : -1;
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (x != nullptr && wasHidden != (cursorDisplayCount < 0)) {
         for (const PlatformWindow* w : windows)
             applyCursor(*x, *w);
@@ -734,7 +734,7 @@ int showCursor(bool show)
 
 bool cursorPosition(Point& position)
 {
-    XConnection* x = openXConnection();
+    XConnection* x = existingXConnection();
     if (x == nullptr) {
         position = virtualCursor;
         return true;
@@ -754,7 +754,7 @@ bool setCursorPosition(int32_t x, int32_t y)
 {
     virtualCursor.x = x;
     virtualCursor.y = y;
-    XConnection* connection = openXConnection();
+    XConnection* connection = existingXConnection();
     if (connection != nullptr) {
         XWarpPointer(connection->display, None, connection->root, 0, 0, 0, 0, x, y);
         XFlush(connection->display);

@@ -38,7 +38,7 @@ XConnection* xConnection()
     return &connection;
 }
 
-XConnection* openXConnection()
+XConnection* existingXConnection()
 {
     return connection.display != nullptr ? &connection : nullptr;
 }

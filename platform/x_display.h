@@ -22,7 +22,7 @@ struct XConnection {
 // can be opened (a later call tries again).
 XConnection* xConnection();
 // The connection only if it is already open; never opens one.
-XConnection* openXConnection();
+XConnection* existingXConnection();
 
 // True when a window manager announces itself on the root window; decides
 // between override-redirect windows and EWMH hints.
