@@ -34,7 +34,7 @@ private:
     char previous_[PATH_MAX] = {};
 };
 
-TEST_F(ShippedSceneLoader, ShippedSceneLoadsWith32GreyMipmappedFramesAnd32AdditiveShaders)
+TEST_F(ShippedSceneLoader, ShippedSceneLoadsWith32TintedMipmappedFramesAnd32AdditiveShaders)
 {
     ResourceSet scene;
     ASSERT_EQ(scene.load(scenePath().c_str(), nullptr), 0);
@@ -43,10 +43,10 @@ TEST_F(ShippedSceneLoader, ShippedSceneLoadsWith32GreyMipmappedFramesAnd32Additi
     for (uint32_t i = 0; i < scene.textures.count; ++i) {
         const Texture& t = scene.textures.records[i];
         ASSERT_NE(t.image, nullptr) << i;
-        EXPECT_EQ(t.image->format->BytesPerPixel, 1) << i;  // stays 8-bit: a luminance upload
+        EXPECT_EQ(t.image->format->BytesPerPixel, 4) << i;  // RGBA through the tinted palette
         EXPECT_EQ(t.image->w, 256) << i;
         EXPECT_EQ(t.image->h, 256) << i;
-        EXPECT_TRUE(t.mipmap && t.grey && !t.mask) << i;
+        EXPECT_TRUE(t.mipmap && !t.grey && !t.mask) << i;
         EXPECT_EQ(std::string(t.fileName.text()),
                   std::string(scenegen::kSceneFolder) + "/" + scenegen::frameImageName(int(i)));
     }

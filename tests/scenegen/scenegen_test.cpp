@@ -113,15 +113,16 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Palette index i is grey level i, as the luminance upload takes it.
-bool hasGreyRampPalette(const SDL_Surface* s)
+// Palette index i is light level i scaled by the ramp's top colour.
+bool hasRampPalette(const SDL_Surface* s, const RampColour& top)
 {
     const SDL_Palette* palette = s->format->palette;
     if (!palette || palette->ncolors != 256)
         return false;
+    auto level = [](int i, float channel) { return int(float(i) * channel + 0.5f); };
     for (int i = 0; i < 256; ++i) {
         const SDL_Color& c = palette->colors[i];
-        if (c.r != i || c.g != i || c.b != i)
+        if (c.r != level(i, top.r) || c.g != level(i, top.g) || c.b != level(i, top.b))
             return false;
     }
     return true;
@@ -341,7 +342,7 @@ TEST(CausticFrames, UseTheRangeFromDarkWaterToBrightLines)
 
 // ---- The files -----------------------------------------------------------
 
-TEST(GreyBmp, RoundTripsThroughSdlImageWithPaddedRowsTopRowFirst)
+TEST(RampBmp, RoundTripsThroughSdlImageWithPaddedRowsTopRowFirst)
 {
     GreyImage image;
     image.width = 5;  // rows pad to 8 bytes in the file
@@ -349,24 +350,26 @@ TEST(GreyBmp, RoundTripsThroughSdlImageWithPaddedRowsTopRowFirst)
     for (int i = 0; i < 15; ++i)
         image.pixels.push_back(uint8_t(i * 17));
     const fs::path path = fs::temp_directory_path() / ("morva-scenegen-bmp-" + std::to_string(getpid()) + ".bmp");
-    ASSERT_TRUE(writeGreyBmp(path.string(), image));
+    const RampColour grey = {1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(writeRampBmp(path.string(), image, grey));
     SurfacePtr s(IMG_Load(path.string().c_str()));
     fs::remove(path);
     ASSERT_TRUE(s) << IMG_GetError();
     ASSERT_EQ(s->format->BytesPerPixel, 1);
-    EXPECT_TRUE(hasGreyRampPalette(s.get()));
+    EXPECT_TRUE(hasRampPalette(s.get(), grey));
+    EXPECT_FALSE(hasRampPalette(s.get(), kWaterTint));
     const GreyImage back = greyFromSurface(s.get());
     EXPECT_EQ(back.width, 5);
     EXPECT_EQ(back.height, 3);
     EXPECT_EQ(back.pixels, image.pixels);
 }
 
-TEST(GreyBmp, ReportsAFileThatCannotBeWritten)
+TEST(RampBmp, ReportsAFileThatCannotBeWritten)
 {
     GreyImage image;
     image.width = image.height = 1;
     image.pixels = {0};
-    EXPECT_FALSE(writeGreyBmp("/nonexistent-folder/x.bmp", image));
+    EXPECT_FALSE(writeRampBmp("/nonexistent-folder/x.bmp", image, kWaterTint));
 }
 
 // The scene as the build writes it into its Windows directory.
@@ -403,14 +406,14 @@ TEST_F(ShippedScene, TexturePoolNames32FramesThatDecodeAsTheGeneratorDrewThem)
         std::vector<std::string> flags;
         while (tokens >> flag)
             flags.push_back(flag);
-        EXPECT_EQ(flags, (std::vector<std::string>{"mipmap,", "grey"}));
+        EXPECT_EQ(flags, (std::vector<std::string>{"mipmap"}));
 
         SurfacePtr s(IMG_Load((windowsDir() / name).string().c_str()));
         ASSERT_TRUE(s) << name << ": " << IMG_GetError();
         EXPECT_EQ(s->w, 256);
         EXPECT_EQ(s->h, 256);
         ASSERT_EQ(s->format->BytesPerPixel, 1);
-        EXPECT_TRUE(hasGreyRampPalette(s.get())) << name;
+        EXPECT_TRUE(hasRampPalette(s.get(), kWaterTint)) << name;
         if (f == 0 || f == 31) {
             EXPECT_EQ(greyFromSurface(s.get()).pixels, shippedFrames()[size_t(f)].pixels) << name;
         }

@@ -34,12 +34,12 @@ struct CausticSettings {
     float waveHeight = 1.0f;     // amplitude scale, texels
     float floorDepth = 380.0f;   // from the mean water level to the floor, texels
     float refractiveIndex = 1.33f;
-    // Tone-map gain on the normalised light. Low, so that the water between
-    // the lines stays dark: the frame adds the surface up about tenfold, and
-    // at 0.15 the mean grey of about 0.13 glows without washing out, while
-    // the lines, where light gathers to ten times the mean and more, go up
-    // to white.
-    float exposure = 0.15f;
+    // Tone-map gain on the normalised light. The frame adds the surface up
+    // about tenfold, but through a dark colour and the water tint, which pass
+    // barely a tenth of the light: at 0.45 the water between the lines glows
+    // a deep blue without washing out, while the lines, where light gathers
+    // to ten times the mean and more, go up to full level.
+    float exposure = 0.45f;
 };
 
 // Height and slopes of the water at one point.

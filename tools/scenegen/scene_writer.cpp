@@ -16,12 +16,12 @@ namespace {
 // would replace it, and the state cache would then reset the colour to white
 // for the next shader without one; either all frames have one or none).
 //
-// The texture layer modulates that colour by the caustic's grey level, and
+// The texture layer modulates that colour by the caustic's tinted light, and
 // the blend layer adds the result to the screen (one, one). Nothing is
 // cleared and every frame keeps 0.9 of the last, so a surface that stays put
 // builds up to about ten times one frame's light: the dark tint becomes a
-// glow, bright where the caustic lines are and deep blue-violet between
-// them, and moving blobs leave trails of fading light.
+// glow, bright where the caustic lines are and deep blue between them, and
+// moving blobs leave trails of fading light.
 //
 // The texture coordinates come from the surface normal, so one frame is
 // spread over a whole blob and seen at every scale from the front to the
@@ -31,10 +31,10 @@ constexpr const char* kFrameLayers =
     "texture: %d, linear_mipmap_linear, linear, repeat, repeat, modulate, <1, 1, 1, 1>\n"
     "blend: one, one\n";
 
-// 8-bit grey images, flagged grey so that they stay 8-bit and upload as
-// luminance (a quarter of the memory of RGBA, and the tint comes from the
-// frame anyway), and mipmap for the trilinear filter above.
-constexpr const char* kFrameImageFlags = "mipmap, grey";
+// 8-bit images with a tinted palette, not flagged grey: the pool turns them
+// into RGBA through the palette, so the tint reaches the texture. Mipmap for
+// the trilinear filter above.
+constexpr const char* kFrameImageFlags = "mipmap";
 
 std::string scenePath(const char* name)
 {
@@ -95,7 +95,7 @@ std::string shaderPoolText(int frameCount)
     return text;
 }
 
-bool writeGreyBmp(const std::string& path, const GreyImage& image)
+bool writeRampBmp(const std::string& path, const GreyImage& image, const RampColour& top)
 {
     constexpr uint32_t kFileHeaderSize = 14;
     constexpr uint32_t kInfoHeaderSize = 40;
@@ -124,10 +124,11 @@ bool writeGreyBmp(const std::string& path, const GreyImage& image)
     putLittleEndian(out, 256, 4);  // palette entries
     putLittleEndian(out, 0, 4);    // all of them matter
 
+    auto level = [](uint32_t i, float channel) { return uint8_t(float(i) * channel + 0.5f); };
     for (uint32_t i = 0; i < 256; ++i) {  // B, G, R, reserved
-        out.push_back(uint8_t(i));
-        out.push_back(uint8_t(i));
-        out.push_back(uint8_t(i));
+        out.push_back(level(i, top.b));
+        out.push_back(level(i, top.g));
+        out.push_back(level(i, top.r));
         out.push_back(0);
     }
     for (int y = image.height - 1; y >= 0; --y) {
@@ -157,7 +158,7 @@ bool writeScene(const std::string& outputDir, const CausticSettings& settings,
     const std::vector<GreyImage> frames = renderCausticFrames(settings);
     for (size_t f = 0; f < frames.size(); ++f) {
         const fs::path image = folder / frameImageName(int(f));
-        if (!writeGreyBmp(image.string(), frames[f])) {
+        if (!writeRampBmp(image.string(), frames[f], kWaterTint)) {
             error = "cannot write " + image.string();
             return false;
         }

@@ -1,4 +1,4 @@
-// Writers for the files of the shipped scene folder: grey BMP images, the
+// Writers for the files of the shipped scene folder: tinted BMP images, the
 // texture pool file, the shader pool file and the scene data file, laid out
 // exactly as the scene loaders read them.
 #pragma once
@@ -27,11 +27,21 @@ std::string sceneFileText();
 std::string texturePoolText(int frameCount);
 std::string shaderPoolText(int frameCount);
 
-// An 8-bit palettised BMP with a grey ramp palette, so that palette index and
-// grey level agree: SDL_image decodes it to an 8-bit surface that uploads as
-// a luminance texture with the same values. Returns false when the file
-// cannot be written.
-bool writeGreyBmp(const std::string& path, const GreyImage& image);
+// The colour a palette ramp reaches at level 255, each channel 0 to 1.
+struct RampColour {
+    float r, g, b;
+};
+
+// The water tint of the shipped frames. The frame's own colour is a dark
+// violet, (0 to 0.2, 0.04, 0.132), and modulate multiplies it channel by
+// channel, so the tint has to favour green over blue and keep red low for
+// the light to come out as blue under water rather than magenta.
+inline constexpr RampColour kWaterTint = {0.12f, 1.0f, 0.55f};
+
+// An 8-bit palettised BMP whose palette ramps from black at index 0 to top at
+// index 255, so palette index and light level agree. Returns false when the
+// file cannot be written.
+bool writeRampBmp(const std::string& path, const GreyImage& image, const RampColour& top);
 
 // Writes the whole folder outputDir/###morva!_data###/ (created as needed).
 // On failure returns false and sets error to a line saying what failed.
