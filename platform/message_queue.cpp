@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/messages.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -48,6 +49,8 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
                  uint32_t removal)
 {
     pumpXEvents();
+    if (takeTerminationRequest())
+        closeAllWindows();
     auto& messages = queue.messages;
     for (auto it = messages.begin(); it != messages.end(); ++it) {
         if ((window != nullptr && it->window != window) || !inRange(it->message, first, last))

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,11 @@ struct ServerBlanking {
     bool dpmsWasEnabled = false;
 };
 
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 bool saverRunning = false;
+volatile sig_atomic_t terminationRequested = 0;
+bool signalHandled[sizeof kTerminationSignals / sizeof kTerminationSignals[0]] = {};
 ServerBlanking savedBlanking;
 bool restoreAtExitRegistered = false;
 
@@ -80,7 +85,7 @@ void suspendServerBlanking()
             DPMSDisable(x->display);
     }
 #endif
-    XFlush(x->display);
+    XSync(x->display, False);
     saved.suspended = true;
 }
 
@@ -96,7 +101,9 @@ void restoreServerBlanking()
     if (saved.dpmsWasEnabled)
         DPMSEnable(x->display);
 #endif
-    XFlush(x->display);
+    // A round trip: the settings are in force before the program goes on
+    // (or ends).
+    XSync(x->display, False);
     savedBlanking.suspended = false;
 }
 
@@ -107,6 +114,35 @@ void restoreAtExit()
 {
     if (saverRunning)
         restoreServerBlanking();
+}
+
+// Only records the request; the message queue turns it into close requests
+// on the program's own thread. A second signal finds the default restored.
+void requestTermination(int signalNumber)
+{
+    terminationRequested = 1;
+    signal(signalNumber, SIG_DFL);
+}
+
+void catchTerminationSignals(bool catching)
+{
+    for (size_t i = 0; i < sizeof kTerminationSignals / sizeof kTerminationSignals[0]; ++i) {
+        const int number = kTerminationSignals[i];
+        if (catching) {
+            struct sigaction current = {};
+            sigaction(number, nullptr, &current);
+            if (current.sa_handler != SIG_DFL)
+                continue;  // the program (or its host) decided otherwise
+            struct sigaction request = {};
+            request.sa_handler = requestTermination;
+            sigemptyset(&request.sa_mask);
+            sigaction(number, &request, nullptr);
+            signalHandled[i] = true;
+        } else if (signalHandled[i]) {
+            signal(number, SIG_DFL);
+            signalHandled[i] = false;
+        }
+    }
 }
 
 }  // namespace
@@ -151,7 +187,9 @@ bool setScreenSaverRunning(bool running)
         if (!restoreAtExitRegistered && std::atexit(restoreAtExit) == 0)
             restoreAtExitRegistered = true;
         suspendServerBlanking();
+        catchTerminationSignals(true);
     } else {
+        catchTerminationSignals(false);
         restoreServerBlanking();
     }
     return true;
@@ -160,4 +198,12 @@ bool setScreenSaverRunning(bool running)
 bool screenSaverRunning()
 {
     return saverRunning;
+}
+
+bool takeTerminationRequest()
+{
+    if (!terminationRequested)
+        return false;
+    terminationRequested = 0;
+    return true;
 }

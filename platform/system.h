@@ -27,5 +27,14 @@ bool setCurrentDirectory(const char* path);
 // (or the process ending while it is set) restores the server's settings.
 // The flag is shared with the X server only when a display can be opened;
 // the process-local value is kept either way.
+//
+// While it is set, SIGTERM, SIGINT and SIGHUP (where the program left them
+// at their default) become close requests: the next peekMessage sends
+// WM_CLOSE to every window, so a host that stops the saver with a signal
+// gets the same orderly shutdown as a user. A second signal before that
+// ends the process at once.
 bool setScreenSaverRunning(bool running);
 bool screenSaverRunning();
+
+// True once, after a termination signal arrived while the flag was set.
+bool takeTerminationRequest();

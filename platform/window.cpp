@@ -393,6 +393,14 @@ void pumpXEvents()
     }
 }
 
+void closeAllWindows()
+{
+    // A procedure may destroy its window (the default does), so walk a copy.
+    const std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* w : open)
+        sendMessage(w, WM_CLOSE, 0, 0);
+}
+
 bool recreateXWindow(PlatformWindow& w, const XVisualInfo& visual)
 {
     XConnection* x = existingXConnection();

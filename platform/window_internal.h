@@ -41,6 +41,8 @@ PlatformWindow* windowForXWindow(Window xWindow);
 // Reads every X event already received and turns it into queued messages,
 // or into sent messages delivered on the spot.
 void pumpXEvents();
+// Sends WM_CLOSE to every window, as a session end would.
+void closeAllWindows();
 // Appends input read from the X server to the thread's queue.
 void queueInputMessage(const Message& message);
 // Drops the queued messages of a window that is being destroyed.

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,6 +399,52 @@ TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
     }
     int status = 0;
     waitpid(child, &status, 0);
+    EXPECT_EQ(server.timeout(), 600);
+    server.set(0, 0);
+}
+
+LResult quitOnClose(WindowHandle, uint32_t message, WParam, LParam)
+{
+    if (message == WM_CLOSE)
+        postQuitMessage(0);
+    return 0;
+}
+
+TEST(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
+{
+    ServerSaverSettings server;
+    ASSERT_TRUE(server.usable());
+    server.set(600, 30);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Exit codes tell the parent how far it got.
+        WindowClass windowClass;
+        windowClass.procedure = quitOnClose;
+        windowClass.instance = moduleHandle();
+        windowClass.name = "signal test";
+        if (!registerWindowClass(windowClass))
+            _exit(2);
+        WindowHandle window = createWindow(0, "signal test", "signal test", WS_POPUP, 0, 0, 10,
+                                           10, nullptr, moduleHandle());
+        if (window == nullptr)
+            _exit(3);
+        setScreenSaverRunning(true);
+        kill(getpid(), SIGTERM);  // survived: the signal only asked to close
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        Message message;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (peekMessage(message, nullptr, 0, 0, PM_REMOVE) && message.message == WM_QUIT) {
+                destroyWindow(window);
+                setScreenSaverRunning(false);
+                _exit(0);
+            }
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(server.timeout(), 600);
     server.set(0, 0);
 }

@@ -117,6 +117,8 @@ public:
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
+    void signal(int number) { kill(pid_, number); }
+
     std::string errors() const { return slurp(errPath_); }
     std::string output() const { return slurp(outPath_); }
 
@@ -233,6 +235,16 @@ INSTANTIATE_TEST_SUITE_P(Endings, SaverRun,
                                          Ending{"RightClick", clickRight},
                                          Ending{"MouseTravel", moveTheMouse}),
                          [](const testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
+{
+    SaverProcess saver({"s"});
+    ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(10s), 0) << saver.errors();
+    EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
+    EXPECT_FALSE(saverWindowExists());
+}
 
 TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
 {

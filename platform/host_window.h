@@ -1,0 +1,69 @@
+// Drawing into a window that a host program hands over: the xscreensaver
+// conventions of a screen-saver module. The window is the root window (or
+// the virtual root a desktop puts over it), a window named by its X id, or
+// one of our own for trying the module by hand. A GLX context is made on the
+// window's own visual, its size is followed through ConfigureNotify, and its
+// destruction is noticed, whether as an event or as the X errors that
+// drawing into a vanished window brings.
+//
+// Nothing here ever waits for an event: the module draws as fast as its
+// swaps allow and reads what the server has sent in between.
+#pragma once
+
+#include <cstdint>
+
+enum class HostTarget {
+    OwnWindow,    // a mapped, resizable top-level window of our own
+    RootWindow,   // the virtual root when a desktop announces one, else the root
+    GivenWindow,  // the window whose X id the host gave
+};
+
+struct HostWindowRequest {
+    HostTarget target = HostTarget::OwnWindow;
+    uint64_t windowId = 0;   // GivenWindow only
+    int width = 800;         // OwnWindow only: the first client size
+    int height = 600;
+    const char* title = "";  // OwnWindow only
+};
+
+struct HostWindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+inline bool operator==(const HostWindowSize& a, const HostWindowSize& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+inline bool operator!=(const HostWindowSize& a, const HostWindowSize& b) { return !(a == b); }
+
+struct HostWindow;  // opaque: the display connection, the window and its GLX context
+
+// Opens $DISPLAY, finds or creates the window and starts following its size
+// and lifetime. No GL yet. Null (and one line on standard error saying why)
+// when there is no display or no such window.
+HostWindow* openHostWindow(const HostWindowRequest& request);
+
+// Makes a GLX context on the window's visual and makes it current. A visual
+// without double buffering is drawn in its front buffer. False (and a line
+// on standard error) when the visual has no RGBA GL support or GLX refuses.
+bool attachGlContext(HostWindow* window);
+
+// The window's X id, as a host or a test names it.
+uint64_t hostWindowId(const HostWindow* window);
+
+// The client size as last reported by the server.
+HostWindowSize hostWindowSize(const HostWindow* window);
+
+// Reads every event already received, without waiting, and updates the
+// size. False once the window is gone: destroyed, or (our own window) closed
+// through the window manager.
+bool pumpHostWindow(HostWindow* window);
+
+// Shows the frame just drawn: a buffer swap, or a flush on a single-buffered
+// visual. False once the window is gone.
+bool presentHostFrame(HostWindow* window);
+
+// Releases the GL context, destroys the window if it is our own (a host's
+// window is left as it is) and closes the display.
+void closeHostWindow(HostWindow* window);
