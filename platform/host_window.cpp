@@ -1,0 +1,325 @@
+#include "platform/host_window.h"
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+struct HostWindow {
+    Display* display = nullptr;
+    Window window = 0;
+    bool own = false;          // created here, so destroyed here
+    Colormap colormap = 0;     // own window only
+    Atom wmDeleteWindow = 0;   // own window only
+    XVisualInfo visual = {};
+    GLXContext context = nullptr;
+    bool doubleBuffered = true;
+    int glxErrorBase = 0;
+    HostWindowSize size;
+    bool gone = false;            // destroyed, by the host or by the server
+    bool closeRequested = false;  // own window: closed through the window manager
+};
+
+namespace {
+
+// GLX protocol error numbers, counted from the extension's error base.
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadCurrentDrawable = 11;
+constexpr int kGlxBadWindow = 12;
+
+// Xlib reports errors through one process-wide handler without a user
+// pointer, so the window being watched is kept here. There is one host
+// window per process.
+HostWindow* watchedWindow = nullptr;
+int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+bool meansWindowGone(const HostWindow& w, const XErrorEvent& error)
+{
+    if (error.resourceid != w.window)
+        return false;
+    if (error.error_code == BadWindow || error.error_code == BadDrawable)
+        return true;
+    const int glxError = error.error_code - w.glxErrorBase;
+    return w.glxErrorBase != 0 && (glxError == kGlxBadDrawable || glxError == kGlxBadWindow ||
+                                   glxError == kGlxBadCurrentDrawable);
+}
+
+// Xlib's own handler ends the process on any error. A host may destroy its
+// window at any moment, so the requests already on their way fail: that is
+// the window going away, not a reason to die. Anything else is said and
+// survived.
+int noteXError(Display* display, XErrorEvent* error)
+{
+    if (watchedWindow != nullptr && meansWindowGone(*watchedWindow, *error)) {
+        watchedWindow->gone = true;
+        return 0;
+    }
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "morva: X error: %s (request %d.%d, resource 0x%lx)\n", text,
+                 error->request_code, error->minor_code, error->resourceid);
+    return 0;
+}
+
+void watch(HostWindow* w)
+{
+    watchedWindow = w;
+    previousErrorHandler = XSetErrorHandler(noteXError);
+}
+
+void unwatch()
+{
+    XSetErrorHandler(previousErrorHandler);
+    previousErrorHandler = nullptr;
+    watchedWindow = nullptr;
+}
+
+// A desktop that draws its icons in a window over the root marks that
+// window with __SWM_VROOT; a saver asked for the root draws there, or the
+// desktop would cover it.
+Window virtualRoot(Display* display, Window root)
+{
+    const Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = root;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+        return root;
+    for (unsigned int i = 0; i < count && found == root; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &remaining, &data) == Success &&
+            type == XA_WINDOW && format == 32 && items == 1 && data != nullptr)
+            found = *reinterpret_cast<Window*>(data);
+        if (data != nullptr)
+            XFree(data);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+XVisualInfo* chooseOwnVisual(Display* display, int screen)
+{
+    int doubleBuffered[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                            GLX_BLUE_SIZE, 8, None};
+    int singleBuffered[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+    XVisualInfo* visual = glXChooseVisual(display, screen, doubleBuffered);
+    return visual != nullptr ? visual : glXChooseVisual(display, screen, singleBuffered);
+}
+
+// Black behind the first frame and in the strips a resize uncovers, rather
+// than whatever was on the screen there.
+bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
+{
+    Display* display = w.display;
+    const int screen = DefaultScreen(display);
+    XVisualInfo* visual = chooseOwnVisual(display, screen);
+    if (visual == nullptr) {
+        std::fprintf(stderr, "morva: the display has no RGBA GL visual\n");
+        return false;
+    }
+    const Window root = RootWindow(display, screen);
+    w.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    XSetWindowAttributes set = {};
+    set.colormap = w.colormap;
+    set.background_pixel = BlackPixel(display, screen);
+    set.border_pixel = 0;
+    set.event_mask = StructureNotifyMask;
+    w.window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(request.width),
+                             static_cast<unsigned>(request.height), 0, visual->depth, InputOutput,
+                             visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
+                             &set);
+    XFree(visual);
+    w.own = true;
+
+    XStoreName(display, w.window, request.title);
+    XClassHint classHint = {};
+    char name[] = "morva";
+    char className[] = "Morva";
+    classHint.res_name = name;
+    classHint.res_class = className;
+    XSetClassHint(display, w.window, &classHint);
+    // Closing it from the window manager ends the program instead of
+    // killing its connection.
+    w.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, w.window, &w.wmDeleteWindow, 1);
+    XMapWindow(display, w.window);
+    return true;
+}
+
+// The host's window: follow its size and its destruction. Our event mask is
+// our own on the server, so the host's events are not disturbed.
+bool adoptWindow(HostWindow& w, Window window)
+{
+    w.window = window;
+    XSelectInput(w.display, window, StructureNotifyMask);
+    XSync(w.display, False);
+    if (w.gone) {
+        std::fprintf(stderr, "morva: there is no window 0x%lx\n", window);
+        return false;
+    }
+    return true;
+}
+
+bool readWindowState(HostWindow& w)
+{
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(w.display, w.window, &attributes) || w.gone) {
+        std::fprintf(stderr, "morva: there is no window 0x%lx\n", w.window);
+        return false;
+    }
+    w.size.width = attributes.width;
+    w.size.height = attributes.height;
+
+    XVisualInfo wanted = {};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    wanted.screen = XScreenNumberOfScreen(attributes.screen);
+    int count = 0;
+    XVisualInfo* found =
+        XGetVisualInfo(w.display, VisualIDMask | VisualScreenMask, &wanted, &count);
+    if (found == nullptr || count == 0) {
+        std::fprintf(stderr, "morva: the visual of window 0x%lx is unknown\n", w.window);
+        return false;
+    }
+    w.visual = found[0];
+    XFree(found);
+    return true;
+}
+
+int glxValue(HostWindow& w, int attribute)
+{
+    int value = 0;
+    return glXGetConfig(w.display, &w.visual, attribute, &value) == 0 ? value : 0;
+}
+
+}  // namespace
+
+HostWindow* openHostWindow(const HostWindowRequest& request)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "morva: cannot open the X display\n");
+        return nullptr;
+    }
+    auto* w = new HostWindow;
+    w->display = display;
+    int eventBase = 0;
+    if (!glXQueryExtension(display, &w->glxErrorBase, &eventBase))
+        w->glxErrorBase = 0;
+    watch(w);
+
+    bool found = false;
+    switch (request.target) {
+    case HostTarget::OwnWindow:
+        found = createOwnWindow(*w, request);
+        break;
+    case HostTarget::RootWindow:
+        found = adoptWindow(*w, virtualRoot(display, DefaultRootWindow(display)));
+        break;
+    case HostTarget::GivenWindow:
+        found = adoptWindow(*w, static_cast<Window>(request.windowId));
+        break;
+    }
+    if (!found || !readWindowState(*w)) {
+        closeHostWindow(w);
+        return nullptr;
+    }
+    return w;
+}
+
+bool attachGlContext(HostWindow* w)
+{
+    if (!glxValue(*w, GLX_USE_GL) || !glxValue(*w, GLX_RGBA)) {
+        std::fprintf(stderr, "morva: the visual of window 0x%lx cannot draw RGBA with GL\n",
+                     w->window);
+        return false;
+    }
+    w->doubleBuffered = glxValue(*w, GLX_DOUBLEBUFFER) != 0;
+    w->context = glXCreateContext(w->display, &w->visual, nullptr, True);
+    if (w->context == nullptr) {
+        std::fprintf(stderr, "morva: cannot create a GLX context for window 0x%lx\n", w->window);
+        return false;
+    }
+    if (!glXMakeCurrent(w->display, w->window, w->context) || w->gone) {
+        std::fprintf(stderr, "morva: cannot draw into window 0x%lx\n", w->window);
+        return false;
+    }
+    // Without a back buffer the frames are built where they are seen; the
+    // trails still work, as nothing is cleared either way.
+    if (!w->doubleBuffered) {
+        glDrawBuffer(GL_FRONT);
+        glReadBuffer(GL_FRONT);
+    }
+    return true;
+}
+
+uint64_t hostWindowId(const HostWindow* w) { return w->window; }
+
+HostWindowSize hostWindowSize(const HostWindow* w) { return w->size; }
+
+bool pumpHostWindow(HostWindow* w)
+{
+    // XPending reads what has arrived (errors included) without waiting.
+    while (!w->gone && !w->closeRequested && XPending(w->display) > 0) {
+        XEvent event;
+        XNextEvent(w->display, &event);
+        switch (event.type) {
+        case ConfigureNotify:
+            if (event.xconfigure.window == w->window) {
+                w->size.width = event.xconfigure.width;
+                w->size.height = event.xconfigure.height;
+            }
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == w->window)
+                w->gone = true;
+            break;
+        case ClientMessage:
+            if (w->own && event.xclient.window == w->window && event.xclient.format == 32 &&
+                static_cast<Atom>(event.xclient.data.l[0]) == w->wmDeleteWindow)
+                w->closeRequested = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return !w->gone && !w->closeRequested;
+}
+
+bool presentHostFrame(HostWindow* w)
+{
+    if (w->gone)
+        return false;
+    if (w->doubleBuffered)
+        glXSwapBuffers(w->display, w->window);
+    else
+        glFlush();
+    return !w->gone;
+}
+
+void closeHostWindow(HostWindow* w)
+{
+    if (w == nullptr)
+        return;
+    if (w->context != nullptr) {
+        glXMakeCurrent(w->display, None, nullptr);
+        glXDestroyContext(w->display, w->context);
+    }
+    if (w->own && w->window != 0 && !w->gone)
+        XDestroyWindow(w->display, w->window);
+    if (w->colormap != 0)
+        XFreeColormap(w->display, w->colormap);
+    // The last requests may still fail on a window the host has just
+    // destroyed: let them come back while our handler is in place.
+    XSync(w->display, False);
+    XCloseDisplay(w->display);
+    unwatch();
+    delete w;
+}

@@ -1,0 +1,23 @@
+// The xscreensaver module: the saver's scene, frames, camera and resize in
+// a window that the host names (or one of its own), drawn until the host
+// ends it with SIGTERM or SIGINT or destroys the window. Input is the host's
+// business and is never read here; the cursor and the server's blanking are
+// left alone too.
+#pragma once
+
+#include "xscreensaver/options.h"
+
+constexpr char kModuleTitle[] = "morva!";
+constexpr int kOwnWindowWidth = 800;
+constexpr int kOwnWindowHeight = 600;
+constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL, no scene
+
+// SIGTERM and SIGINT end the frame loop at the next frame instead of the
+// process at once, so the context is released on the way out.
+void installStopSignals();
+
+// Opens the window, sets the scene up and draws until stopped. Returns the
+// exit code: 0 for a stop or a vanished window, 1 when the window or its GL
+// context cannot be had. A scene that cannot be loaded ends the process
+// with 1 from inside the set-up.
+int runModule(const ModuleOptions& options);
