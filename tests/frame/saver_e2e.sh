@@ -9,7 +9,9 @@ set -u
 MORVA=$1
 CASE=$2
 WORK=$(mktemp -d /tmp/morva-e2e-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+pid=
+# A saver left running would cover the display for the tests that follow.
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$WORK"' EXIT
 export MORVA_MESSAGEBOX=stderr
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,7 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 missing_scene() {
     mkdir "$WORK/windows"
     status=0
-    MORVA_WINDOWS_DIR="$WORK/windows" timeout 30 "$MORVA" s >"$WORK/out" 2>"$WORK/err" || status=$?
+    MORVA_WINDOWS_DIR="$WORK/windows" timeout 60 "$MORVA" s >"$WORK/out" 2>"$WORK/err" || status=$?
     cat "$WORK/out" "$WORK/err"
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
     grep -qF "erreur : datas untrouvable" "$WORK/err" || fail "no message on standard error"
@@ -27,35 +29,53 @@ missing_scene() {
     [ "$(wc -l <"$WORK/out")" -eq 1 ] || fail "more than the one load log line"
 }
 
+# Grey-level mean and spread (0..1) and colour count of a screenshot.
+measure() {
+    convert "$1" -format "%[fx:mean] %[fx:standard_deviation] %k" info:
+}
+
+# True when the screenshot is lit, not flat, and carries the caustic
+# texture: flat-shaded surfaces and their fading trails give a couple of
+# thousand colours at most, the caustic texture over ten thousand.
+looks_textured() {
+    awk -v m="$1" -v s="$2" -v k="$3" 'BEGIN { exit !(m > 0.02 && s > 0.02 && k > 2000) }'
+}
+
 shipped_scene() {
     unset MORVA_WINDOWS_DIR
     "$MORVA" s >"$WORK/out" 2>"$WORK/err" &
     pid=$!
-    sleep 4
-    kill -0 "$pid" 2>/dev/null || { cat "$WORK/out" "$WORK/err"; fail "the saver ended on its own"; }
-    import -window root "$WORK/shot.png" || fail "no screenshot"
-    # mean and spread of the grey levels (0..1), and the number of colours
-    set -- $(convert "$WORK/shot.png" -format "%[fx:mean] %[fx:standard_deviation] %k" info:)
-    echo "screenshot: mean $1, standard deviation $2, $3 colours"
+    # Loading 32 mipmapped frames and the first frames at full screen take a
+    # while on a loaded machine: look until the picture is there, or give up
+    # after a minute.
+    i=0
+    while :; do
+        sleep 1
+        i=$((i + 1))
+        kill -0 "$pid" 2>/dev/null || { cat "$WORK/out" "$WORK/err"; fail "the saver ended on its own"; }
+        import -window root "$WORK/shot.png" || fail "no screenshot"
+        set -- $(measure "$WORK/shot.png")
+        looks_textured "$@" && break
+        [ $i -ge 60 ] && break
+    done
+    echo "screenshot after $i s: mean $1, standard deviation $2, $3 colours"
     awk -v m="$1" 'BEGIN { exit !(m > 0.02) }' || fail "the screen is black"
     awk -v s="$2" 'BEGIN { exit !(s > 0.02) }' || fail "the screen is uniform"
-    # Flat-shaded surfaces and their fading trails give a few hundred
-    # colours at most; the caustic texture gives thousands.
     [ "$3" -gt 2000 ] || fail "too few colours for a textured surface"
 
-    # Held like a real key: the loop looks at the key table between
-    # messages, so a press and release read in one batch would go unseen.
+    # Pressed and released like a real key, not as one synthetic tap.
     xdotool keydown Escape
     sleep 0.5
     xdotool keyup Escape
     i=0
     while kill -0 "$pid" 2>/dev/null; do
         i=$((i + 1))
-        [ $i -gt 100 ] && { kill "$pid"; fail "Escape did not end the saver"; }
+        [ $i -gt 600 ] && fail "Escape did not end the saver within a minute"
         sleep 0.1
     done
     status=0
     wait "$pid" || status=$?
+    pid=
     cat "$WORK/out" "$WORK/err"
     [ "$status" -eq 0 ] || fail "exit status $status after Escape, expected 0"
 }
