@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/messages.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -244,6 +248,46 @@ TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
     EXPECT_EQ(saver.waitForExit(10s), 0) << saver.errors();
     EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
     EXPECT_FALSE(saverWindowExists());
+}
+
+LResult plainProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+TEST(SaverStacking, AWindowMappedOverTheSaverIsCoveredAgain)
+{
+    SaverProcess saver({"s"});
+    ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+
+    // Another client's window, raised over the saver.
+    WindowClass windowClass;
+    windowClass.procedure = plainProcedure;
+    windowClass.instance = moduleHandle();
+    windowClass.name = "intruder";
+    ASSERT_TRUE(registerWindowClass(windowClass));
+    WindowHandle intruder = createWindow(0, "intruder", "intruder window", WS_POPUP, 100, 100, 200,
+                                         200, nullptr, moduleHandle());
+    ASSERT_NE(intruder, nullptr);
+    showWindow(intruder, SW_SHOW);
+
+    // xwininfo lists the root's children top first: the saver must come back
+    // to the head of the list.
+    std::string stacking;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        stacking = commandOutput("xwininfo -root -children");
+        const size_t saverAt = stacking.find(kTitle);
+        const size_t intruderAt = stacking.find("intruder window");
+        if (saverAt != std::string::npos && intruderAt != std::string::npos && saverAt < intruderAt)
+            break;
+    }
+    EXPECT_LT(stacking.find(kTitle), stacking.find("intruder window")) << stacking;
+    destroyWindow(intruder);
+    unregisterWindowClass("intruder", moduleHandle());
+
+    xdotool("key Escape");
+    EXPECT_EQ(saver.waitForExit(10s), 0);
 }
 
 TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
