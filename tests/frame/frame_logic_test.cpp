@@ -107,6 +107,24 @@ TEST(FrameClock, KeepsItsStepInTheFirstMinutes)
     EXPECT_NEAR(animTime, floatClock, 0.05);
 }
 
+// Frame by frame past the point where a float sum freezes (262144, some 26
+// million frames): the summed clock still tells the frames drawn.
+TEST(FrameClock, AdvancingPastTheFloatFreezeKeepsCount)
+{
+    animTime = 0;
+    frameCount = 0;
+    constexpr uint32_t kFrames = 30000000u;  // about a week at 50 frames a second
+    for (uint32_t i = 0; i < kFrames; ++i)
+        advanceFrameClock();
+    EXPECT_EQ(frameCount, kFrames);
+    EXPECT_NEAR(animTime, kFrames * kFrameTimeStep, 1e-3);
+    const double before = animTime;
+    advanceFrameClock();
+    EXPECT_NEAR(animTime - before, kFrameTimeStep, 1e-9);
+    animTime = 0;
+    frameCount = 0;
+}
+
 TEST(FrameClock, MotionStaysSmoothAfterAThousandMillionFrames)
 {
     constexpr uint32_t kFrames = 1000000000u;  // about six months at 60 frames a second

@@ -107,15 +107,30 @@ void swapAndMaybeScramble(GlWindow* window, AfterSwap afterSwap)
     }
 }
 
-// One window and one set-up of the fixture scene for the whole program, as
-// in the saver: the resources are loaded and uploaded once.
+// The fixture scene by default; the shipped caustics scene when
+// MORVA_TRAILS_SCENE=shipped (the tests about the fixture's own pool are then
+// left out by the caller's filter).
+constexpr int kFixtureShaderCount = 2;
+
+bool shippedSceneUnderTest()
+{
+    const char* scene = std::getenv("MORVA_TRAILS_SCENE");
+    return scene && std::string(scene) == "shipped";
+}
+
+// One window and one set-up of the scene for the whole program, as in the
+// saver: the resources are loaded and uploaded once.
 class SceneWindow : public testing::Environment {
 public:
     void SetUp() override
     {
-        windowsDir = writeFixtureScene(2);
-        ASSERT_FALSE(windowsDir.empty());
-        setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        if (shippedSceneUnderTest()) {
+            unsetenv("MORVA_WINDOWS_DIR");  // the built-in one, where the build put the scene
+        } else {
+            windowsDir = writeFixtureScene(kFixtureShaderCount);
+            ASSERT_FALSE(windowsDir.empty());
+            setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        }
         window = openGlWindow(kWindowWidth, kWindowHeight, "morva trails test");
         ASSERT_NE(window, nullptr);
         viewAs({0, 0, kWindowWidth, kWindowHeight});
@@ -183,7 +198,7 @@ TEST_F(Trails, SetUpLoadsUploadsAndShapesTheSurface)
     EXPECT_TRUE(renderDevice.multitextureAvailable) << "looked up before the upload";
     ASSERT_EQ(resources.textures.count, 1u);
     EXPECT_NE(resources.textures.records[0].glName, 0u);
-    EXPECT_EQ(resources.shaders.count, 2u);
+    EXPECT_EQ(resources.shaders.count, uint32_t(kFixtureShaderCount));
 }
 
 // The fixture's pool holds two shaders: the frame cycles through them.
