@@ -1,6 +1,7 @@
 // Shader construction, copying, layer list and texture resolution.
 #include "shader/shader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/cexception.h"
@@ -25,8 +26,7 @@ Shader& Shader::operator=(const Shader& b)
     if (&b == this)
         return *this;
     ShaderLayer** copy = b.layerCount != 0 ? newReferenceArray(b.layerCount) : nullptr;
-    for (uint32_t i = 0; i < b.layerCount; ++i)
-        copy[i] = b.layers[i];
+    std::copy_n(b.layers, b.layerCount, copy);
     delete[] layers;
     layers = copy;
     layerCount = b.layerCount;
@@ -43,8 +43,7 @@ void Shader::addLayer(ShaderLayer* layer)
     if (layerCount == layerCapacity_) {
         const uint32_t capacity = layerCapacity_ < 4 ? 4 : layerCapacity_ * 2;
         ShaderLayer** grown = newReferenceArray(capacity);
-        for (uint32_t i = 0; i < layerCount; ++i)
-            grown[i] = layers[i];
+        std::copy_n(layers, layerCount, grown);
         delete[] layers;
         layers = grown;
         layerCapacity_ = capacity;

@@ -83,6 +83,21 @@ void selectUnitIfReady(uint32_t unit)
 
 unsigned multitextureMask() { return multitextureReady() ? kUnits0And1 : kUnit0; }
 
+// Selects unit i (where units can be selected) and sends its whole set-up.
+void setUpUnit(uint32_t i, const TextureUnit& unit)
+{
+    selectUnitIfReady(i);
+    setUpTexture(unit);
+    noteBound(i, unit.glTexture);
+}
+
+// After a multitexture layer the active unit may not be unit 0 any more.
+void noteUnitsSelected()
+{
+    if (multitextureReady())
+        glStateCache.unitSelectionDirty = true;
+}
+
 }  // namespace
 
 bool multitextureReady()
@@ -215,29 +230,21 @@ void MultitextureLayer::apply()
             noteBound(i, units[i].glTexture);
         }
     } else {
-        for (uint32_t i = n; i-- > 0;) {
-            selectUnitIfReady(i);
-            setUpTexture(units[i]);
-            noteBound(i, units[i].glTexture);
-        }
+        for (uint32_t i = n; i-- > 0;)
+            setUpUnit(i, units[i]);
         configured = true;
     }
-    if (multitextureReady())
-        glStateCache.unitSelectionDirty = true;
+    noteUnitsSelected();
 }
 
 void MultitextureLayer::reapply()
 {
     setTextureUnits(multitextureMask());
     const uint32_t n = drivenUnits(*this);
-    for (uint32_t i = 0; i < n; ++i) {
-        selectUnitIfReady(i);
-        setUpTexture(units[i]);
-        noteBound(i, units[i].glTexture);
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        setUpUnit(i, units[i]);
     configured = true;
-    if (multitextureReady())
-        glStateCache.unitSelectionDirty = true;
+    noteUnitsSelected();
 }
 
 // Each unit is read back on its own unit: the environment belongs to the
@@ -253,6 +260,6 @@ void MultitextureLayer::capture()
         readBackTexture(units[i]);
         noteBound(i, units[i].glTexture);
     }
-    if (n != 0 && multitextureReady())
-        glStateCache.unitSelectionDirty = true;
+    if (n != 0)
+        noteUnitsSelected();
 }

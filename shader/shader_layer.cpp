@@ -3,6 +3,7 @@
 // shader_writer.cpp.
 #include "shader/shader_layer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/cexception.h"
@@ -76,8 +77,7 @@ MultitextureLayer::MultitextureLayer(const MultitextureLayer& other)
     : ShaderLayer(other), configured(other.configured), units(newUnits(other.unitCount)),
       unitCount(other.unitCount)
 {
-    for (uint32_t i = 0; i < unitCount; ++i)
-        units[i] = other.units[i];
+    std::copy_n(other.units, unitCount, units);
 }
 
 MultitextureLayer::~MultitextureLayer() { delete[] units; }
@@ -89,8 +89,7 @@ void MultitextureLayer::assign(const MultitextureLayer& other)
     // The copy is made before the old array goes, so a failed allocation
     // leaves this layer as it was.
     TextureUnit* copy = newUnits(other.unitCount);
-    for (uint32_t i = 0; i < other.unitCount; ++i)
-        copy[i] = other.units[i];
+    std::copy_n(other.units, other.unitCount, copy);
     delete[] units;
     units = copy;
     unitCount = other.unitCount;

@@ -325,6 +325,33 @@ int parseColorLayer(Shader& shader, FILE*)
     return kShaderOk;
 }
 
+namespace {
+
+// The four layer keywords, each with its parser and the shader flag a
+// layer of that kind sets; a multitexture layer counts as texturing.
+struct LayerKeyword {
+    int word;  // index into kShaderKeywords
+    int (*parse)(Shader&, FILE*);
+    bool Shader::*flag;
+};
+
+const LayerKeyword kLayerKeywords[] = {
+    {kWordTexture, parseTextureLayer, &Shader::usesTexture},
+    {kWordMultitexture, parseMultitextureLayer, &Shader::usesTexture},
+    {kWordBlend, parseBlendLayer, &Shader::usesBlend},
+    {kWordColor, parseColorLayer, &Shader::usesColor},
+};
+
+const LayerKeyword* findLayerKeyword(const char* token)
+{
+    for (const LayerKeyword& layer : kLayerKeywords)
+        if (std::strcmp(token, kShaderKeywords[layer.word].word) == 0)
+            return &layer;
+    return nullptr;
+}
+
+}  // namespace
+
 int Shader::parse(FILE* stream, FILE* log)
 {
     // The name line: the name is its first word, the rest (a '{' included)
@@ -350,26 +377,13 @@ int Shader::parse(FILE* stream, FILE* log)
     for (;;) {
         const char* keyword = nextToken(kKeywordSeparators);
         if (keyword != nullptr) {
-            int status = kShaderOk;
-            if (std::strcmp(keyword, kShaderKeywords[kWordTexture].word) == 0) {
-                status = parseTextureLayer(*this, log);
-                if (status == kShaderOk)
-                    usesTexture = true;
-            } else if (std::strcmp(keyword, kShaderKeywords[kWordMultitexture].word) == 0) {
-                status = parseMultitextureLayer(*this, log);
-                if (status == kShaderOk)
-                    usesTexture = true;
-            } else if (std::strcmp(keyword, kShaderKeywords[kWordBlend].word) == 0) {
-                status = parseBlendLayer(*this, log);
-                if (status == kShaderOk)
-                    usesBlend = true;
-            } else if (std::strcmp(keyword, kShaderKeywords[kWordColor].word) == 0) {
-                status = parseColorLayer(*this, log);
-                if (status == kShaderOk)
-                    usesColor = true;
+            // A first word that is no layer keyword is ignored with its line.
+            if (const LayerKeyword* layer = findLayerKeyword(keyword)) {
+                const int status = layer->parse(*this, log);
+                if (status != kShaderOk)
+                    return status;
+                this->*layer->flag = true;
             }
-            if (status != kShaderOk)
-                return status;
             if (closesBody())
                 return closingStatus(*this);
         }
