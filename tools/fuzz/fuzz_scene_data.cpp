@@ -8,19 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <string>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "fuzz_sandbox.h"
+#include "shader/layer_registry.h"
 #include "texture/resource_set.h"
 
 namespace {
-
-// A name that no input can be expected to produce, so neither pool reader
-// is handed the fuzz input itself.
-const char* const InputName = "fuzz-scene-data-input.7d21";
 
 void writeFile(const char* name, const char* text)
 {
@@ -52,64 +47,29 @@ void makeSceneFiles()
     writeFile("t", "broken\n{\ntexture: 0\n}\n");
 }
 
-// The private directory is current only while an input is loaded: libFuzzer
-// itself reads and writes corpus and crash files relative to where it was
-// started.
-char privateDirectory[] = "/tmp/morva-fuzz-scene-data-XXXXXX";
-int startDirectory = -1;
-
-void enterPrivateDirectory()
-{
-    if (chdir(privateDirectory) != 0)
-        std::abort();
-}
-
-void leavePrivateDirectory()
-{
-    if (fchdir(startDirectory) != 0)
-        std::abort();
-}
-
-void removePrivateDirectory()
-{
-    for (const char* name : {InputName, "a.bmp", "p", "p ", "q", "s", "t"}) {
-        const std::string path = std::string(privateDirectory) + "/" + name;
-        std::remove(path.c_str());
-    }
-    rmdir(privateDirectory);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startDirectory = open(".", O_RDONLY | O_DIRECTORY);
-    if (startDirectory < 0 || mkdtemp(privateDirectory) == nullptr || chdir(privateDirectory) != 0) {
-        std::perror("fuzz_scene_data: private directory");
-        std::abort();
-    }
-    // Nothing a loader does may wait for a terminal.
-    if (std::freopen("/dev/null", "r", stdin) == nullptr)
-        std::abort();
-    makeSceneFiles();
-    leavePrivateDirectory();
-    std::atexit(removePrivateDirectory);
+    fuzz_sandbox::create("fuzz-scene-data", makeSceneFiles);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    enterPrivateDirectory();
-    FILE* file = std::fopen(InputName, "wb");
-    if (file == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const char* input = fuzz_sandbox::enterWithInput(data, size);
 
-    // A stream without a buffer formats every message and writes nowhere.
-    std::ostream sink(nullptr);
-    ResourceSet set;
-    set.load(InputName, &sink);
-    leavePrivateDirectory();
+    // Layers live in the registry until program end; give back this input's
+    // ones once its shader pool is gone, so that a long run does not pile
+    // them up.
+    const uint32_t registered = layerRegistry.count;
+    {
+        // A stream without a buffer formats every message and writes nowhere.
+        std::ostream sink(nullptr);
+        ResourceSet set;
+        set.load(input, &sink);
+    }
+    layerRegistry.deleteLayersAfter(registered);
+    fuzz_sandbox::leave();
     return 0;
 }

@@ -7,19 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <string>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "fuzz_sandbox.h"
 #include "texture/texture_pool.h"
 
 namespace {
-
-// A name that no input can be expected to produce, so the reader never
-// decodes its own input as an image.
-const char* const InputName = "fuzz-texture-pool-input.9f3c";
 
 void saveImage(SDL_Surface* surface, const char* name)
 {
@@ -45,64 +39,22 @@ void makeImages()
     saveImage(SDL_CreateRGBSurface(0, 3, 600, 24, 0xFF, 0xFF00, 0xFF0000, 0), "t.bmp");
 }
 
-// The private directory is current only while an input is loaded: libFuzzer
-// itself reads and writes corpus and crash files relative to where it was
-// started.
-char privateDirectory[] = "/tmp/morva-fuzz-texture-pool-XXXXXX";
-int startDirectory = -1;
-
-void enterPrivateDirectory()
-{
-    if (chdir(privateDirectory) != 0)
-        std::abort();
-}
-
-void leavePrivateDirectory()
-{
-    if (fchdir(startDirectory) != 0)
-        std::abort();
-}
-
-void removePrivateDirectory()
-{
-    for (const char* name : {InputName, "g.bmp", "w.bmp", "c.bmp", "t.bmp"}) {
-        const std::string path = std::string(privateDirectory) + "/" + name;
-        std::remove(path.c_str());
-    }
-    rmdir(privateDirectory);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startDirectory = open(".", O_RDONLY | O_DIRECTORY);
-    if (startDirectory < 0 || mkdtemp(privateDirectory) == nullptr || chdir(privateDirectory) != 0) {
-        std::perror("fuzz_texture_pool: private directory");
-        std::abort();
-    }
-    // Nothing the reader does may wait for a terminal.
-    if (std::freopen("/dev/null", "r", stdin) == nullptr)
-        std::abort();
-    makeImages();
-    leavePrivateDirectory();
-    std::atexit(removePrivateDirectory);
+    fuzz_sandbox::create("fuzz-texture-pool", makeImages);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    enterPrivateDirectory();
-    FILE* file = std::fopen(InputName, "wb");
-    if (file == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const char* input = fuzz_sandbox::enterWithInput(data, size);
 
     // A stream without a buffer formats every message and writes nowhere.
     std::ostream sink(nullptr);
     TexturePool pool;
-    const int status = pool.load(InputName, &sink);
+    const int status = pool.load(input, &sink);
     // What a successful load promises: at least one texture, every one
     // with an image within the limit, 8-bit only where flagged grey.
     if (status == 0 && pool.count == 0)
@@ -115,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bytes != 4 && !(bytes == 1 && record.grey))
             std::abort();
     }
-    leavePrivateDirectory();
+    fuzz_sandbox::leave();
     return 0;
 }
