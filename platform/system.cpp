@@ -22,7 +22,10 @@
 namespace {
 
 constexpr const char* kSceneFolder = "###morva!_data###";
-constexpr const char* kInstalledData = "/../share/morva";
+// Where an installed program finds the scene, relative to its own folder:
+// <prefix>/bin/morva, and the xscreensaver module in
+// <prefix>/libexec/xscreensaver/morva.
+constexpr const char* kInstalledData[] = {"/../share/morva", "/../../share/morva"};
 
 // The X server's blanking settings as they were before the saver suspended
 // them.
@@ -163,10 +166,12 @@ bool windowsDirectory(ByteString& directory)
     const std::string program = executablePath();
     const size_t slash = program.rfind('/');
     if (slash != std::string::npos) {
-        const std::string installed = program.substr(0, slash) + kInstalledData;
-        if (isDirectory(installed + "/" + kSceneFolder)) {
-            directory.assign(installed.c_str());
-            return true;
+        for (const char* relative : kInstalledData) {
+            const std::string installed = program.substr(0, slash) + relative;
+            if (isDirectory(installed + "/" + kSceneFolder)) {
+                directory.assign(installed.c_str());
+                return true;
+            }
         }
     }
     directory.assign(MORVA_BUILD_WINDOWS_DIR);

@@ -13,8 +13,9 @@ ModuleHandle moduleHandle();
 
 // The directory the scene folder "###morva!_data###" is found in:
 //   1. $MORVA_WINDOWS_DIR when it is set and not empty;
-//   2. <directory of the executable>/../share/morva when that holds the scene
-//      folder (an installed copy);
+//   2. <directory of the executable>/../share/morva, or ../../share/morva,
+//      when that holds the scene folder (an installed copy: bin/morva, or
+//      the xscreensaver module in libexec/xscreensaver/);
 //   3. the build tree's data directory, fixed when the program was built.
 // The path may be of any length. Returns whether that directory exists.
 bool windowsDirectory(ByteString& directory);

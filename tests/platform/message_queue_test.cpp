@@ -239,6 +239,13 @@ TEST_F(WindowsDirectory, AnInstalledSceneBesideTheProgramWinsOverTheBuildTree)
         << "no scene installed yet";
     fs::create_directories(prefix / "share" / "morva" / "###morva!_data###");
     EXPECT_EQ(probeOutput(program.string()), (prefix / "bin" / ".." / "share" / "morva").string() + "\n");
+
+    // The xscreensaver module sits two levels down, in libexec/xscreensaver.
+    const fs::path module = prefix / "libexec" / "xscreensaver" / "probe";
+    fs::create_directories(module.parent_path());
+    fs::copy_file(MORVA_TEST_DIRECTORY_PROBE, module);
+    EXPECT_EQ(probeOutput(module.string()),
+              (prefix / "libexec" / "xscreensaver" / ".." / ".." / "share" / "morva").string() + "\n");
     fs::remove_all(prefix);
 }
 
