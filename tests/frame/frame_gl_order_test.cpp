@@ -1,0 +1,242 @@
+// The GL calls of one frame, in order, on real Mesa: the kept image goes back
+// first and entirely inside its own attribute push, then the blend set-up,
+// the fade and the depth switch exactly as the trails need them, the colour
+// once the blobs have moved, the surface, and the copy of the finished frame
+// last. The state-changing calls are recorded on their way to the real GL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+#include <dlfcn.h>
+
+#include "camera/camera.h"
+#include "fixture_scene.h"
+#include "metaball/metaball_surface.h"
+#include "platform/gl_window.h"
+#include "shell/frame.h"
+#include "shell/scene_setup.h"
+
+namespace {
+
+struct Call {
+    std::string name;
+    std::vector<double> args;
+    Vector3 firstBlobCentre;  // where blob 0 stood when the call was made
+};
+
+bool recording = false;
+std::vector<Call> calls;
+
+void record(const char* name, std::vector<double> args)
+{
+    if (!recording)
+        return;
+    const Vector3 centre = surface.blobCount ? surface.blobs[0].centre : Vector3();
+    calls.push_back({name, std::move(args), centre});
+}
+
+template <typename Function>
+Function real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void glEnable(GLenum cap)
+{
+    static auto next = real<void (*)(GLenum)>("glEnable");
+    record("glEnable", {double(cap)});
+    next(cap);
+}
+
+void glDisable(GLenum cap)
+{
+    static auto next = real<void (*)(GLenum)>("glDisable");
+    record("glDisable", {double(cap)});
+    next(cap);
+}
+
+void glBlendFunc(GLenum src, GLenum dst)
+{
+    static auto next = real<void (*)(GLenum, GLenum)>("glBlendFunc");
+    record("glBlendFunc", {double(src), double(dst)});
+    next(src, dst);
+}
+
+void glClear(GLbitfield mask)
+{
+    static auto next = real<void (*)(GLbitfield)>("glClear");
+    record("glClear", {double(mask)});
+    next(mask);
+}
+
+void glPushAttrib(GLbitfield mask)
+{
+    static auto next = real<void (*)(GLbitfield)>("glPushAttrib");
+    record("glPushAttrib", {double(mask)});
+    next(mask);
+}
+
+void glPopAttrib()
+{
+    static auto next = real<void (*)()>("glPopAttrib");
+    record("glPopAttrib", {});
+    next();
+}
+
+void glColor3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    static auto next = real<void (*)(GLfloat, GLfloat, GLfloat)>("glColor3f");
+    record("glColor3f", {r, g, b});
+    next(r, g, b);
+}
+
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    static auto next = real<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glColor4f");
+    record("glColor4f", {r, g, b, a});
+    next(r, g, b, a);
+}
+
+void glBegin(GLenum mode)
+{
+    static auto next = real<void (*)(GLenum)>("glBegin");
+    record("glBegin", {double(mode)});
+    next(mode);
+}
+
+void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                         GLint y, GLsizei width, GLsizei height)
+{
+    static auto next = real<void (*)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei)>(
+        "glCopyTexSubImage2D");
+    record("glCopyTexSubImage2D", {double(target), double(x), double(y), double(width), double(height)});
+    next(target, level, xoffset, yoffset, x, y, width, height);
+}
+
+}  // extern "C"
+
+namespace {
+
+constexpr int kWindowWidth = 160;
+constexpr int kWindowHeight = 120;
+constexpr double kPi = 3.14159265358979323846;
+constexpr GLbitfield kFadeAttributes = GL_TEXTURE_BIT | GL_LIGHTING_BIT;
+
+struct Expected {
+    const char* name;
+    std::vector<double> args;
+};
+
+std::string describe(const Call& c)
+{
+    std::string text = c.name + "(";
+    for (size_t i = 0; i < c.args.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(c.args[i]);
+    return text + ")";
+}
+
+class FrameGlOrder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        windowsDir = writeFixtureScene(2);
+        ASSERT_FALSE(windowsDir.empty());
+        setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        window = openGlWindow(kWindowWidth, kWindowHeight, "morva frame order test");
+        ASSERT_NE(window, nullptr);
+        glViewport(0, 0, kWindowWidth, kWindowHeight);
+        camera.setPerspective(90.0f, float(kWindowWidth) / float(kWindowHeight), 1.0f, 15000.0f);
+        camera.lookAt(0, 0, -500, 0, 0, 0);
+        camera.apply();
+        std::srand(7);
+        setupScene();
+    }
+    void TearDown() override
+    {
+        forgetTrailImage();
+        if (window)
+            closeGlWindow(window);
+        std::filesystem::remove_all(windowsDir);
+    }
+
+    std::string windowsDir;
+    GlWindow* window = nullptr;
+};
+
+TEST_F(FrameGlOrder, KeptImageFadeColourSurfaceThenCapture)
+{
+    drawFrame();  // the first frame makes the kept image
+    swapGlWindow(window);
+
+    animTime = 2 * kPi;  // red at its peak, 0.2
+    const Vector3 expectedCentre = blobCentre(blobMotions[0], animTime);
+    calls.clear();
+    recording = true;
+    drawFrame();
+    recording = false;
+    ASSERT_FALSE(calls.empty());
+
+    // The kept image: one attribute push, everything it changes, its pop,
+    // all before the frame's own first call.
+    ASSERT_EQ(calls[0].name, "glPushAttrib");
+    size_t at = 1;
+    int depth = 1;
+    for (; at < calls.size() && depth > 0; ++at) {
+        depth += calls[at].name == "glPushAttrib";
+        depth -= calls[at].name == "glPopAttrib";
+    }
+    ASSERT_EQ(depth, 0) << "the kept image's attribute push is never popped";
+
+    const Expected frameStart[] = {
+        {"glEnable", {GL_BLEND}},
+        {"glBlendFunc", {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
+        {"glClear", {0}},
+        {"glPushAttrib", {kFadeAttributes}},
+        {"glDisable", {GL_DEPTH_TEST}},
+        {"glDisable", {GL_LIGHTING}},
+        {"glDisable", {GL_TEXTURE_2D}},
+        {"glColor4f", {0, 0, 0, 0.1f}},
+        {"glBegin", {GL_QUADS}},
+        {"glEnable", {GL_DEPTH_TEST}},
+        {"glPopAttrib", {}},
+        {"glDisable", {GL_DEPTH_TEST}},
+        {"glColor3f", {0.2f, 0.04f, 0.132f}},
+    };
+    for (const Expected& e : frameStart) {
+        ASSERT_LT(at, calls.size()) << "the frame ended before " << e.name;
+        SCOPED_TRACE(describe(calls[at]));
+        EXPECT_EQ(calls[at].name, e.name);
+        ASSERT_EQ(calls[at].args.size(), e.args.size());
+        for (size_t i = 0; i < e.args.size(); ++i)
+            EXPECT_NEAR(calls[at].args[i], e.args[i], 1e-6) << "argument " << i;
+        ++at;
+    }
+    const Call& colour = calls[at - 1];
+    EXPECT_EQ(colour.firstBlobCentre.x, expectedCentre.x) << "the blobs move before the colour";
+    EXPECT_EQ(colour.firstBlobCentre.y, expectedCentre.y);
+
+    // The surface's shader comes next: its blend switch opens the surface.
+    ASSERT_LT(at, calls.size());
+    EXPECT_EQ(describe(calls[at]), describe({"glEnable", {GL_BLEND}, {}}));
+
+    // The finished frame is copied last, inside a texture attribute push.
+    ASSERT_GE(calls.size(), at + 3);
+    const size_t n = calls.size();
+    EXPECT_EQ(describe(calls[n - 3]), describe({"glPushAttrib", {GL_TEXTURE_BIT}, {}}));
+    EXPECT_EQ(describe(calls[n - 2]),
+              describe({"glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, kWindowWidth, kWindowHeight}, {}}));
+    EXPECT_EQ(describe(calls[n - 1]), describe({"glPopAttrib", {}, {}}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    swapGlWindow(window);
+}
+
+}  // namespace
