@@ -2,6 +2,7 @@
 // format table read back from GL, full mipmap chains, the GL error report
 // and its exit status, texture resolution of the resource set, the fade
 // overlay's effect on the frame buffer and the multitexture entry point.
+#include <cstdlib>
 #include <string>
 
 #include <GL/gl.h>
@@ -195,6 +196,26 @@ void uploadAfterPendingError()
     std::exit(0);
 }
 
+// Mesa made into a GL that takes only power-of-two sizes: version 1.5,
+// without GL_ARB_texture_non_power_of_two. A 300 x 200 image fails as level
+// 0 alone; gluBuild2DMipmaps scales it to a power of two itself. Exits 0
+// when the texture object was made without an error.
+void uploadOnPowerOfTwoOnlyGl(bool mipmap)
+{
+    setenv("MESA_GL_VERSION_OVERRIDE", "1.5", 1);
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two", 1);
+    GlWindow* window = openGlWindow(32, 32, "power-of-two upload");
+    if (window == nullptr)
+        std::exit(3);
+    Texture texture;
+    texture.image = SDL_CreateRGBSurface(0, 300, 200, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    if (texture.image == nullptr)
+        std::exit(4);
+    texture.mipmap = mipmap;
+    texture.upload();
+    std::exit(glIsTexture(texture.glName) ? 0 : 5);
+}
+
 TEST(GlErrorReportDeathTest, UploadErrorEndsTheProcessWithStatusMinusOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -202,6 +223,9 @@ TEST(GlErrorReportDeathTest, UploadErrorEndsTheProcessWithStatusMinusOne)
                 "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
     EXPECT_EXIT(uploadAfterPendingError(), testing::ExitedWithCode(255),
                 "^OpenGL error code 1280 : GLenum argument out of range\\.\n$");
+    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(false), testing::ExitedWithCode(255),
+                "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
+    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)

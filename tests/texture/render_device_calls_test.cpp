@@ -1,5 +1,6 @@
-// The fade overlay's exact GL call sequence, recorded by gl* functions of
-// this executable that stand in for libGL's (no context is involved).
+// The render device against gl* functions of this executable that stand in
+// for libGL's (no context is involved): the fade overlay's exact call
+// sequence, and which extension lists give the multitexture entry point.
 #include <string>
 #include <vector>
 
@@ -40,6 +41,24 @@ void glEnd() { record("glEnd"); }
 void glVertex2i(GLint x, GLint y) { record("glVertex2i " + std::to_string(x) + " " + std::to_string(y)); }
 }
 
+namespace {
+const char* extensionList = nullptr;  // what glGetString(GL_EXTENSIONS) answers
+
+void APIENTRY fakeActiveTexture(GLenum) {}
+
+std::string lookedUp;
+void* lookUpActiveTexture(const char* name)
+{
+    lookedUp = name;
+    return reinterpret_cast<void*>(fakeActiveTexture);
+}
+}  // namespace
+
+extern "C" const GLubyte* glGetString(GLenum name)
+{
+    return name == GL_EXTENSIONS ? reinterpret_cast<const GLubyte*>(extensionList) : nullptr;
+}
+
 TEST(FadeScreen, MakesTheGlCallsInOrder)
 {
     calls.clear();
@@ -76,4 +95,32 @@ TEST(FadeScreen, MakesTheGlCallsInOrder)
     device.fadeScreen(1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "glClear 0x4100");
+}
+
+TEST(LoadMultitexture, NeedsTheExtensionNamedAsAWholeWord)
+{
+    const struct {
+        const char* extensions;
+        bool available;
+    } cases[] = {
+        {"GL_ARB_multitexture", true},
+        {"GL_EXT_bgra GL_ARB_multitexture GL_EXT_abgr", true},
+        {"GL_ARB_multitexture_extra GL_ARB_multitexture", true},
+        {"GL_EXT_bgra GL_ARB_multitexture", true},
+        {"GL_ARB_multitexture_extra", false},
+        {"XGL_ARB_multitexture", false},
+        {"GL_ARB_multitexturing GL_EXT_bgra", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extensions != nullptr ? c.extensions : "(no list)");
+        extensionList = c.extensions;
+        lookedUp.clear();
+        RenderDevice device;
+        EXPECT_EQ(device.loadMultitexture(lookUpActiveTexture), c.available);
+        EXPECT_EQ(device.multitextureAvailable, c.available ? 1 : 0);
+        EXPECT_EQ(device.activeTexture != nullptr, c.available);
+        EXPECT_EQ(lookedUp, c.available ? "glActiveTextureARB" : "");
+    }
 }
