@@ -1,8 +1,12 @@
 // The marching-cubes tables and the triangulation of one cell into GL calls.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "gl_recorder.h"
 #include "metaball/marching_cubes.h"
@@ -49,6 +53,150 @@ TEST(MarchingCubesTables, EveryTriangleRowUsesExactlyTheCrossedEdges)
         for (int e : used)
             usedBits |= 1 << e;
         EXPECT_EQ(usedBits, kEdgeTable[m]) << "row " << m;
+    }
+}
+
+// The triangles of row m, as triples of edge numbers.
+std::vector<std::array<int, 3>> rowTriangles(int m)
+{
+    std::vector<std::array<int, 3>> triangles;
+    const int32_t* row = kTriangleTable[m];
+    for (int i = 0; i + 2 < 16 && row[i] != -1; i += 3)
+        triangles.push_back({row[i], row[i + 1], row[i + 2]});
+    return triangles;
+}
+
+// The six faces of a cell: the corners whose offset on axis is side.
+struct Face {
+    int axis, side;
+};
+constexpr Face kFaces[6] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+
+bool edgeOnFace(int e, const Face& f)
+{
+    return kCornerOffset[kEdgeCorners[e][0]][f.axis] == f.side &&
+           kCornerOffset[kEdgeCorners[e][1]][f.axis] == f.side;
+}
+
+// The face that holds both edges, or -1: a triangle side between them then
+// lies in that face, on the cell's boundary.
+int commonFace(int a, int b)
+{
+    for (int f = 0; f < 6; ++f)
+        if (edgeOnFace(a, kFaces[f]) && edgeOnFace(b, kFaces[f]))
+            return f;
+    return -1;
+}
+
+// Each row must be a piece of surface whose only border lies in the cell's
+// faces: a side inside the cell joins two triangles that run opposite ways
+// along it, a side in a face belongs to one triangle, and each face's sides
+// join up its crossed edges in pairs. A wrong or swapped entry breaks one of
+// these (or the crossed-edge rule above).
+TEST(MarchingCubesTables, EveryRowIsASurfacePieceBorderedByTheCellFaces)
+{
+    for (int m = 0; m < 256; ++m) {
+        std::map<std::pair<int, int>, int> sides;  // directed: a -> b
+        for (const auto& t : rowTriangles(m)) {
+            ASSERT_TRUE(t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) << "row " << m;
+            for (int k = 0; k < 3; ++k)
+                ++sides[{t[k], t[(k + 1) % 3]}];
+        }
+        int faceSidesAtEdge[6][kCellEdgeCount] = {};
+        for (const auto& [side, n] : sides) {
+            const auto reverse = sides.find({side.second, side.first});
+            const int reverseCount = reverse == sides.end() ? 0 : reverse->second;
+            const int face = commonFace(side.first, side.second);
+            EXPECT_EQ(n, 1) << "row " << m << " side " << side.first << "-" << side.second;
+            if (face < 0) {
+                EXPECT_EQ(reverseCount, 1) << "row " << m << " inner side " << side.first << "-"
+                                           << side.second;
+            } else {
+                EXPECT_EQ(reverseCount, 0) << "row " << m << " face side " << side.first << "-"
+                                           << side.second;
+                ++faceSidesAtEdge[face][side.first];
+                ++faceSidesAtEdge[face][side.second];
+            }
+        }
+        for (int f = 0; f < 6; ++f)
+            for (int e = 0; e < kCellEdgeCount; ++e) {
+                if (edgeOnFace(e, kFaces[f])) {
+                    EXPECT_EQ(faceSidesAtEdge[f][e], (kEdgeTable[m] >> e) & 1)
+                        << "row " << m << " face " << f << " edge " << e;
+                }
+            }
+    }
+}
+
+// Seen from the outside corners the triangles run clockwise: with the
+// vertices at the edge middles, the right-hand normal leans from the
+// outside corner of each of its edges towards the inside one.
+TEST(MarchingCubesTables, TrianglesRunClockwiseSeenFromOutside)
+{
+    // Twice the middle of edge e, in whole numbers.
+    const auto middle = [](int e) {
+        const uint8_t* a = kCornerOffset[kEdgeCorners[e][0]];
+        const uint8_t* b = kCornerOffset[kEdgeCorners[e][1]];
+        return std::array<int, 3>{a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+    };
+    for (int m = 0; m < 256; ++m)
+        for (const auto& t : rowTriangles(m)) {
+            const auto p0 = middle(t[0]), p1 = middle(t[1]), p2 = middle(t[2]);
+            const int u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const int w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            const int normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                   u[0] * w[1] - u[1] * w[0]};
+            int lean = 0;
+            for (int e : t) {
+                int outside = kEdgeCorners[e][0], inside = kEdgeCorners[e][1];
+                if (!((m >> outside) & 1))
+                    std::swap(outside, inside);
+                for (int a = 0; a < 3; ++a)
+                    lean += normal[a] * (kCornerOffset[inside][a] - kCornerOffset[outside][a]);
+            }
+            EXPECT_GT(lean, 0) << "row " << m << " triangle " << t[0] << ", " << t[1] << ", " << t[2];
+        }
+}
+
+// Neighbouring cells triangulate their common face alike: the sides a row
+// puts in a face depend only on that face's four corners, so the surface
+// has no cracks between cells.
+TEST(MarchingCubesTables, NeighbouringCellsAgreeOnTheirCommonFace)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        // Face sides as pairs of edges, each edge named by the face-local
+        // positions of its two corners (the axis coordinate dropped).
+        using Local = std::pair<int, int>;
+        using Edge = std::set<Local>;
+        using Side = std::set<Edge>;
+        std::map<int, std::set<std::set<Side>>> byFaceCorners;
+        const auto local = [axis](int corner) {
+            const uint8_t* o = kCornerOffset[corner];
+            return axis == 0 ? Local{o[1], o[2]} : axis == 1 ? Local{o[0], o[2]} : Local{o[0], o[1]};
+        };
+        for (int side = 0; side < 2; ++side) {
+            const int f = 2 * axis + side;
+            for (int m = 0; m < 256; ++m) {
+                int faceCorners = 0;  // outside bits by face-local position
+                for (int c = 0; c < 8; ++c)
+                    if (kCornerOffset[c][axis] == side && ((m >> c) & 1))
+                        faceCorners |= 1 << (2 * local(c).first + local(c).second);
+                std::set<Side> sides;
+                for (const auto& t : rowTriangles(m))
+                    for (int k = 0; k < 3; ++k) {
+                        const int a = t[k], b = t[(k + 1) % 3];
+                        if (commonFace(a, b) != f)
+                            continue;
+                        Side side;
+                        for (int e : {a, b})
+                            side.insert(Edge{local(kEdgeCorners[e][0]), local(kEdgeCorners[e][1])});
+                        sides.insert(side);
+                    }
+                byFaceCorners[faceCorners].insert(sides);
+            }
+        }
+        for (const auto& [faceCorners, variants] : byFaceCorners)
+            EXPECT_EQ(variants.size(), 1u) << "axis " << axis << " face corners " << faceCorners;
     }
 }
 
