@@ -141,8 +141,57 @@ TEST(FrustumTest, FullMaskTestsNoPlane)
     const Frustum f = unitFrustum();
     BoundingBox box;
     setBox(box, Vector3(50, 50, 50), Vector3(60, 60, 60));  // outside every plane
-    EXPECT_EQ(f.testBox(box, 63), 63);
+    EXPECT_EQ(f.testBox(box, kAllPlanesInside), kAllPlanesInside);
     EXPECT_EQ(box.lastPlane, -1);
+    box.lastPlane = 2;  // nor the cached one
+    EXPECT_EQ(f.testBox(box, kAllPlanesInside), kAllPlanesInside);
+    EXPECT_EQ(box.lastPlane, 2);
+}
+
+TEST(FrustumTest, CachedPlaneThatNowHoldsTheBoxGivesItsBit)
+{
+    // Plane 1 rejected the box once; now it lies inside all six, and the
+    // cached plane, tested first and then skipped, must still count.
+    const Frustum f = unitFrustum();
+    BoundingBox box;
+    setBox(box, Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, 0.5f));
+    box.lastPlane = 1;
+    EXPECT_EQ(f.testBox(box, 0), kAllPlanesInside);
+    EXPECT_EQ(box.lastPlane, 1);
+}
+
+TEST(FrustumTest, CachedPlaneKnownToHoldTheParentIsNotTestedAgain)
+{
+    // Outside plane 0 (x <= 1), but the mask says the parent lay inside it:
+    // the mask wins, even over the cache.
+    const Frustum f = unitFrustum();
+    BoundingBox box;
+    setBox(box, Vector3(2, -0.5f, -0.5f), Vector3(3, 0.5f, 0.5f));
+    box.lastPlane = 0;
+    EXPECT_EQ(f.testBox(box, 1), kAllPlanesInside);
+    EXPECT_EQ(box.lastPlane, 0);
+}
+
+TEST(FrustumTest, VisibleUnboundedBitIsNoPlaneBit)
+{
+    // Handed down from a parent inside no plane, the bit makes no plane
+    // count as known: every plane is still tested, and it stays set.
+    const Frustum f = unitFrustum();
+    struct Case {
+        Vector3 min, max;
+        uint8_t expected;
+        int32_t lastPlane;
+    } cases[] = {
+        {{-0.5f, -0.5f, 2}, {0.5f, 0.5f, 3}, 0, 5},                          // outside the far plane
+        {{-2, -2, -2}, {2, 2, 2}, kVisibleUnbounded, -1},                      // straddles all six
+        {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, kVisibleUnbounded | kAllPlanesInside, -1},
+    };
+    for (const Case& c : cases) {
+        BoundingBox box;
+        setBox(box, c.min, c.max);
+        EXPECT_EQ(f.testBox(box, kVisibleUnbounded), c.expected) << "box at z " << c.min.z;
+        EXPECT_EQ(box.lastPlane, c.lastPlane) << "box at z " << c.min.z;
+    }
 }
 
 TEST(FrustumTest, VisibleBoxInsideNoPlaneIsNotTakenForRejected)
