@@ -1,0 +1,46 @@
+// A stand-in for the window a screen-saver host makes: opens a plain window
+// of the given size, prints its X id on standard output and keeps it until
+// SIGTERM, SIGINT or the window manager's close. Nothing is drawn into it,
+// so whatever shows in it came from the module under test.
+//
+//   host_test_window <width> <height>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "platform/host_window.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: host_test_window <width> <height>\n");
+        return 2;
+    }
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+
+    HostWindowRequest request;
+    request.target = HostTarget::OwnWindow;
+    request.width = std::atoi(argv[1]);
+    request.height = std::atoi(argv[2]);
+    request.title = "host test window";
+    HostWindow* window = openHostWindow(request);
+    if (window == nullptr)
+        return 1;
+    std::printf("0x%llx\n", static_cast<unsigned long long>(hostWindowId(window)));
+    std::fflush(stdout);
+    while (!stopRequested && pumpHostWindow(window))
+        usleep(20000);
+    closeHostWindow(window);
+    return 0;
+}

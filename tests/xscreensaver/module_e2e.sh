@@ -1,0 +1,170 @@
+#!/bin/sh
+# End-to-end runs of the xscreensaver module on the X display in $DISPLAY,
+# in windows made by host_test_window the way a host makes them.
+#   module_e2e.sh <module> <host_test_window> given-window
+#       drawn into a window given by id, the view follows a resize, SIGTERM
+#       ends it with 0 within a second;
+#   ... window-destroyed   the host destroys the window: exit 0;
+#   ... root               -root draws on the root window;
+#   ... environment        XSCREENSAVER_WINDOW wins over -root;
+#   ... missing-scene      the load log on standard output, the message on
+#                          standard error, no dialog, exit 1.
+set -u
+MODULE=$1
+HOST_WINDOW=$2
+CASE=$3
+WORK=$(mktemp -d /tmp/morva-module-XXXXXX)
+HOST_PID=
+MODULE_PID=
+cleanup() {
+    [ -n "$MODULE_PID" ] && kill "$MODULE_PID" 2>/dev/null
+    [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+unset XSCREENSAVER_WINDOW MORVA_WINDOWS_DIR
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$WORK"/module.out "$WORK"/module.err; do
+        [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
+    done
+    exit 1
+}
+
+# open_host_window <width> <height>: sets HOST_PID and HOST_ID.
+open_host_window() {
+    "$HOST_WINDOW" "$1" "$2" >"$WORK/host.id" &
+    HOST_PID=$!
+    i=0
+    while [ ! -s "$WORK/host.id" ]; do
+        i=$((i + 1)); [ $i -gt 100 ] && fail "the host window did not open"
+        sleep 0.1
+    done
+    HOST_ID=$(cat "$WORK/host.id")
+}
+
+start_module() {
+    "$MODULE" "$@" >"$WORK/module.out" 2>"$WORK/module.err" &
+    MODULE_PID=$!
+}
+
+# Frames come slowly on a software GL; wait until the scene is up and drawn.
+let_it_draw() {
+    sleep "$1"
+    kill -0 "$MODULE_PID" 2>/dev/null || fail "the module ended on its own"
+}
+
+# ends_within <tenths of a second>: waits for the module; sets STATUS.
+ends_within() {
+    i=0
+    while kill -0 "$MODULE_PID" 2>/dev/null; do
+        i=$((i + 1)); [ $i -gt "$1" ] && fail "the module did not end within $(($1 / 10)) s"
+        sleep 0.1
+    done
+    STATUS=0
+    wait "$MODULE_PID" || STATUS=$?
+    MODULE_PID=
+}
+
+# shot <window> <file> [crop geometry]: prints "mean spread colours" of the
+# (cropped) screenshot, grey levels 0..1.
+shot() {
+    import -window "$1" "$2" || fail "no screenshot of $1"
+    if [ $# -gt 2 ]; then
+        convert "$2" -crop "$3" +repage -format "%[fx:mean] %[fx:standard_deviation] %k" info:
+    else
+        convert "$2" -format "%[fx:mean] %[fx:standard_deviation] %k" info:
+    fi
+}
+
+above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > t) }'; }
+
+expect_scene() {  # <what> <mean> <spread> <colours> <least colours>
+    echo "$1: mean $2, spread $3, $4 colours"
+    above "$2" 0.02 || fail "$1 is black"
+    above "$3" 0.01 || fail "$1 is flat"
+    [ "$4" -gt "$5" ] || fail "$1 shows too few colours for the caustic texture"
+}
+
+given_window() {
+    open_host_window 320 240
+    start_module -window-id "$HOST_ID"
+    let_it_draw 4
+    # A preview-sized view still shows the textured surface and its trails.
+    set -- $(shot "$HOST_ID" "$WORK/small.png")
+    expect_scene "the 320x240 window" "$1" "$2" "$3" 1000
+
+    # GL's viewport is anchored at the bottom left: had it stayed 320x240,
+    # the top right quarter of the grown window would stay black.
+    xdotool windowsize "$HOST_ID" 640 480
+    let_it_draw 3
+    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
+    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
+
+    kill -TERM "$MODULE_PID"
+    ends_within 10
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after SIGTERM, expected 0"
+    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    # The host's window is left to the host.
+    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+}
+
+window_destroyed() {
+    open_host_window 200 150
+    start_module -window-id "$HOST_ID"
+    let_it_draw 3
+    kill -TERM "$HOST_PID"
+    wait "$HOST_PID"
+    HOST_PID=
+    ends_within 30
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS once the window was gone, expected 0"
+}
+
+root_window() {
+    start_module -root
+    let_it_draw 4
+    set -- $(shot root "$WORK/root.png")
+    expect_scene "the root window" "$1" "$2" "$3" 2000
+    kill -INT "$MODULE_PID"
+    ends_within 10
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after SIGINT, expected 0"
+}
+
+environment_window() {
+    open_host_window 320 240
+    XSCREENSAVER_WINDOW=$HOST_ID start_module -root
+    let_it_draw 4
+    set -- $(shot "$HOST_ID" "$WORK/host.png")
+    expect_scene "the window named by XSCREENSAVER_WINDOW" "$1" "$2" "$3" 1000
+    # The host window sits at the top left; the rest of the root is untouched.
+    set -- $(shot root "$WORK/root.png" 600x400+400+300)
+    echo "root beside it: mean $1"
+    above "$1" 0.001 && fail "the module drew on the root window as well"
+    kill -TERM "$MODULE_PID"
+    ends_within 10
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after SIGTERM, expected 0"
+}
+
+missing_scene() {
+    mkdir "$WORK/windows"
+    open_host_window 200 150
+    # Dialogs left on: the module must not show one, or it would hang here.
+    unset MORVA_MESSAGEBOX
+    MORVA_WINDOWS_DIR="$WORK/windows" start_module -window-id "$HOST_ID"
+    ends_within 200
+    [ "$STATUS" -eq 1 ] || fail "exit status $STATUS, expected 1"
+    grep -qxF "erreur : datas untrouvable" "$WORK/module.err" || fail "no message on standard error"
+    grep -qF 'Cannot open file"###morva!_data###/caustics.kvd"' "$WORK/module.out" ||
+        fail "the load log does not name the missing scene file"
+}
+
+case "$CASE" in
+given-window) given_window ;;
+window-destroyed) window_destroyed ;;
+root) root_window ;;
+environment) environment_window ;;
+missing-scene) missing_scene ;;
+*) fail "unknown case $CASE" ;;
+esac
+echo "PASS: $CASE"
