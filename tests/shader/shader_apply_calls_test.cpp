@@ -141,6 +141,15 @@ protected:
         return t;
     }
 
+    // One unit per name, unit i bound to names[i], defaults otherwise.
+    static void giveUnits(MultitextureLayer& m, std::initializer_list<GLuint> names)
+    {
+        m.setUnitCount(static_cast<uint32_t>(names.size()));
+        uint32_t i = 0;
+        for (GLuint name : names)
+            m.units[i++].glTexture = name;
+    }
+
     static Calls setUp(GLuint name, const std::string& env = "MODULATE", const std::string& min = "NEAREST_MIPMAP_LINEAR")
     {
         return {"bind TEXTURE_2D " + std::to_string(name),
@@ -282,9 +291,7 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
 {
     useMultitexture(true);
     auto* m = new MultitextureLayer;
-    m->setUnitCount(2);
-    m->units[0].glTexture = 10;
-    m->units[1].glTexture = 11;
+    giveUnits(*m, {10, 11});
     m->units[1].envMode = GL_REPLACE;
     Shader s;
     s.addLayer(m);
@@ -312,10 +319,7 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
 TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
 {
     auto* m = new MultitextureLayer;
-    m->setUnitCount(3);
-    m->units[0].glTexture = 20;
-    m->units[1].glTexture = 21;
-    m->units[2].glTexture = 22;
+    giveUnits(*m, {20, 21, 22});
     Shader s;
     s.addLayer(m);
     s.usesTexture = true;
@@ -383,9 +387,7 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
 {
     useMultitexture(true);
     MultitextureLayer m;
-    m.setUnitCount(2);
-    m.units[0].glTexture = 7;
-    m.units[1].glTexture = 8;
+    giveUnits(m, {7, 8});
     m.apply();
     calls.clear();
     m.capture();
@@ -409,9 +411,7 @@ TEST_F(ApplyCalls, MultitextureReapplyGoesUpwards)
 {
     useMultitexture(true);
     MultitextureLayer m;
-    m.setUnitCount(2);
-    m.units[0].glTexture = 7;
-    m.units[1].glTexture = 8;
+    giveUnits(m, {7, 8});
     EXPECT_EQ(callsOf([&] { m.reapply(); }),
               join({{"active UNIT1", "enable TEXTURE_2D", "active UNIT0", "enable TEXTURE_2D", "active UNIT0"}, setUp(7),
                     {"active UNIT1"}, setUp(8)}));

@@ -2,6 +2,7 @@
 // holds afterwards and the load log.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -264,6 +265,57 @@ TEST(ShaderParser, LogLines)
         ShaderPool pool;
         pool.load(file.path(), log.stream());
         EXPECT_EQ(log.text(), std::string("Loading ") + file.path() + "... " + c.log);
+    }
+}
+
+namespace {
+
+// fclose can be made to fail for the stream of one file, told apart by its
+// device and inode (the logs are temporary files too).
+std::string failCloseOf;
+
+bool streamIsFile(FILE* stream, const std::string& path)
+{
+    struct stat open, named;
+    return fstat(fileno(stream), &open) == 0 && stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+extern "C" int fclose(FILE* stream)
+{
+    using Close = int (*)(FILE*);
+    static Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
+    const bool fail = !failCloseOf.empty() && stream != nullptr && streamIsFile(stream, failCloseOf);
+    const int result = realClose(stream);
+    return fail ? EOF : result;
+}
+
+TEST(ShaderParser, FailedCloseGivesSevenWhateverCameBefore)
+{
+    struct Case {
+        std::string file;
+        std::string log;  // after "Loading <path>... "
+    };
+    const Case cases[] = {
+        {kExample, "error: cannot close file\n"},
+        {"", "error: cannot close file\n"},
+        {"e\n{\n}\n", "warning: empty shader\nerror: cannot close file\n"},
+        {"s\n{\nblend: one, two\n}\n", "error: unknown parameter\nerror: cannot close file\n"},
+        {"s\n", "error: missing '{'\nerror: cannot close file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFile file(c.file);
+        CapturedLog log;
+        ShaderPool pool;
+        failCloseOf = file.path();
+        const int status = pool.load(file.path(), log.stream());
+        failCloseOf.clear();
+        EXPECT_EQ(status, 7);
+        EXPECT_EQ(log.text(), std::string("Loading ") + file.path() + "... " + c.log);
+        EXPECT_STREQ(pool.fileName.text(), "");
     }
 }
 
