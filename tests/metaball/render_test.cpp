@@ -1,5 +1,6 @@
-// End to end with real Mesa: one blob seen by the scene's camera in a
-// 1024 x 768 window draws a disc of the size the projection predicts.
+// End to end with real Mesa: one blob seen by the scene's camera, as the
+// saver's resize handler sets it for a 1024 x 768 window, draws a disc of the
+// size the projection predicts.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -7,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "camera/camera.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "shader/shader.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -22,11 +23,8 @@ TEST(SurfaceRender, LoneBlobDrawsDiscOfProjectedRadius)
     GlWindow* window = openGlWindow(kWidth, kHeight, "metaball render test");
     ASSERT_NE(window, nullptr);
 
-    // What the window's resize handler does.
-    glViewport(0, 0, kWidth, kHeight);
-    camera.setPerspective(90, float(kWidth) / float(kHeight), 1, 15000);
-    camera.lookAt(0, 0, -500, 0, 0, 0);
-    camera.apply();
+    // The saver's own resize handler sets the viewport and the camera.
+    resizeView(kWidth, kHeight);
 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

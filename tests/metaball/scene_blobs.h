@@ -27,7 +27,8 @@ struct SceneBlobs {
             m.phase.x = float(draw() * (2 * M_PI / 32768));
             m.phase.y = float(draw() * (2 * M_PI / 32768));
             m.phase.z = float(draw() * (2 * M_PI / 32768));
-            m.radius = float((350 * (std::rand() % 32768)) / 32768 + 150);
+            // An integer product, divided in floating point: radii are not whole numbers.
+            m.radius = float((350 * (std::rand() % 32768)) / 32768.0 + 150);
         }
     }
 
