@@ -99,7 +99,7 @@ std::string absolutePath(const std::string& path)
     return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
 }
 
-GlWindow* openWindow(const Options& options, PreviewDisplay& privateDisplay)
+GlWindow* openPreviewWindow(const Options& options, PreviewDisplay& privateDisplay)
 {
     if (std::getenv("DISPLAY"))
         if (GlWindow* window = openGlWindow(options.width, options.height, kTitle))
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     options.out = absolutePath(options.out);
 
     PreviewDisplay privateDisplay;
-    GlWindow* window = openWindow(options, privateDisplay);
+    GlWindow* window = openPreviewWindow(options, privateDisplay);
     if (!window)
         return 1;
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
