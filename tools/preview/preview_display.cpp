@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kFirstDisplayNumber = 70;
 constexpr int kDisplayNumbersTried = 30;
-constexpr auto kStartTimeout = std::chrono::seconds(10);
+constexpr auto kStartTimeout = std::chrono::seconds(30);  // generous: a loaded machine is slow to start a server
 
 bool exists(const std::string& path)
 {
