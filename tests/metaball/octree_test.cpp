@@ -37,12 +37,16 @@ struct Octree : ::testing::Test {
         *surface.bounds.max = max;
     }
 
-    bool shaderApplied() const
+    bool shaderApplied() const { return shaderCall() < glRecorder.calls.size(); }
+
+    // Index of the shader's glEnable(GL_BLEND), or the call count if none.
+    size_t shaderCall() const
     {
-        for (const GlCall& c : glRecorder.calls)
-            if (c.kind == GlCall::Enable && c.mode == GL_BLEND)
-                return true;
-        return false;
+        const auto& calls = glRecorder.calls;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].kind == GlCall::Enable && calls[i].mode == GL_BLEND)
+                return i;
+        return calls.size();
     }
 };
 
@@ -83,7 +87,11 @@ TEST_F(Octree, DepthZeroTriangulatesTheRoot)
     setBounds(Vector3(0, 0, 0), Vector3(300, 300, 300));  // corner 0 inside, corner 6 outside
     surface.depth = 0;
     surface.polygonise();
-    EXPECT_TRUE(shaderApplied());
+    ASSERT_TRUE(shaderApplied());
+    const auto& calls = glRecorder.calls;
+    const auto begin = std::find_if(calls.begin(), calls.end(),
+                                    [](const GlCall& c) { return c.kind == GlCall::Begin; });
+    EXPECT_LT(shaderCall(), size_t(begin - calls.begin()));  // the state first, then the triangles
     EXPECT_EQ(glRecorder.countBegin(GL_TRIANGLES), 1);
     EXPECT_GT(glRecorder.count(GlCall::Vertex), 0);
     EXPECT_EQ(nodePool.next, 1u);
