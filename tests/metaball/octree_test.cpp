@@ -86,7 +86,9 @@ TEST_F(Octree, DepthZeroTriangulatesTheRoot)
     surface.resizeBlobs(1);
     setBounds(Vector3(0, 0, 0), Vector3(300, 300, 300));  // corner 0 inside, corner 6 outside
     surface.depth = 0;
+    surface.blobs[0].bounds.radius = 1;  // stale: the traversal refreshes it
     surface.polygonise();
+    EXPECT_EQ(surface.blobs[0].bounds.radius, 400.0f);
     ASSERT_TRUE(shaderApplied());
     const auto& calls = glRecorder.calls;
     const auto begin = std::find_if(calls.begin(), calls.end(),
