@@ -13,7 +13,7 @@ void Plane::normalise()
 
 namespace {
 
-// Row r of m as the plane (normal, d) with coefficients scaled by s.
+// The plane (normal, d) = sr * row r + s3 * row 3 of m.
 Plane combineRows(const Matrix4& m, int r, float sr, float s3)
 {
     Plane p;
