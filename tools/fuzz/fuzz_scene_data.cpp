@@ -49,9 +49,9 @@ void makeSceneFiles()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_sandbox::create("fuzz-scene-data", makeSceneFiles);
+    fuzz_sandbox::create(argc, argv, "fuzz-scene-data", makeSceneFiles);
     return 0;
 }
 

@@ -41,9 +41,9 @@ void makeImages()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz_sandbox::create("fuzz-texture-pool", makeImages);
+    fuzz_sandbox::create(argc, argv, "fuzz-texture-pool", makeImages);
     return 0;
 }
 
