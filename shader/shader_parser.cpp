@@ -171,8 +171,6 @@ void ensureLineBuffer()
     scanPosition = sharedLine;
 }
 
-char* lineBuffer() { return sharedLine; }
-
 int readChar(FILE* stream)
 {
     const int c = std::getc(stream);

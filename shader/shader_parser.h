@@ -22,7 +22,6 @@ extern const char kColorLineSeparators[];     // "<>, \n"
 
 // Creates the line buffer if it does not exist yet.
 void ensureLineBuffer();
-char* lineBuffer();
 
 // Reads the next line (or piece) into the line buffer, CR LF read as LF, and
 // starts tokenising it from its first character. `first`, unless EOF, is a

@@ -25,7 +25,8 @@ public:
     // One line on standard error: "OpenGL error code <n> : <text>".
     void reportGlError(GLenum code);
     // Optional clear, then a black quad of the given alpha over the whole
-    // viewport; matrices, matrix mode and texture/lighting state are restored.
+    // viewport; matrices, matrix mode and texture/lighting state are restored,
+    // and depth testing is left on.
     void fadeScreen(float alpha, GLbitfield clearMask);
     // With a current context: takes glActiveTextureARB from lookup when the
     // driver lists GL_ARB_multitexture. Returns multitextureAvailable.
