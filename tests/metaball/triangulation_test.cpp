@@ -212,16 +212,18 @@ TEST(MarchingCubesTables, KnownRows)
     EXPECT_EQ(kTriangleTable[255][0], -1);
 }
 
-// A cell of side 2 at the origin with values 1 (inside) except where the
-// mask marks a corner outside (value 0); the surface has no blobs, so the
-// field at the edge points is 0.
+// A cell of side 2 at the origin with values 2 (inside) except where the
+// mask marks a corner outside (value 0): at iso level 0.5 every edge point
+// lies a quarter of the way from its outside corner, so a point taken from
+// the wrong end or with the values of the wrong corners shows. The surface
+// has no blobs, so the field at the edge points is 0.
 GridCell unitCell(uint8_t mask)
 {
     GridCell cell;
     for (int n = 0; n < 8; ++n) {
         cell.corners[n].position = Vector3(2.0f * kCornerOffset[n][0], 2.0f * kCornerOffset[n][1],
                                            2.0f * kCornerOffset[n][2]);
-        cell.corners[n].value = (mask >> n) & 1 ? 0.0f : 1.0f;
+        cell.corners[n].value = (mask >> n) & 1 ? 0.0f : 2.0f;
     }
     return cell;
 }
@@ -251,7 +253,7 @@ TEST_F(Triangulation, MaskOneEmitsOneTriangleThroughEdges0_8_3)
     EXPECT_EQ(calls[0].kind, GlCall::Begin);
     EXPECT_EQ(calls[0].mode, GLenum(GL_TRIANGLES));
     EXPECT_EQ(calls[7].kind, GlCall::End);
-    const Vector3 expected[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // middles of edges 0, 8, 3
+    const Vector3 expected[3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}};  // on edges 0, 8, 3, near corner 0
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(calls[1 + 2 * v].kind, GlCall::TexCoord);
         const GlCall& vertex = calls[2 + 2 * v];
