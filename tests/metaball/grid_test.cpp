@@ -1,6 +1,7 @@
 // The uniform-grid polygoniser behind the surface's draw() slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -153,6 +154,23 @@ TEST_F(GridDraw, DrawsAClosedSurfaceNearTheOctreeSurface)
         worst = std::max(worst, nearest);
     }
     EXPECT_LT(worst, spacing);
+}
+
+TEST_F(GridDraw, LoneBlobVerticesLieOnItsIsoSphere)
+{
+    // Radius 400 shows as a sphere of radius 400 sqrt(1 - sqrt(0.5)); the
+    // lattice edges are interpolated linearly, which a smooth field allows
+    // to within a small fraction of the 31.9 spacing.
+    surface.resizeBlobs(1);
+    surface.blobs[0].set(Vector3(10, -20, 5), 400);
+    surface.draw();
+    const std::vector<Point> vertices = emittedVertices();
+    ASSERT_GT(vertices.size(), 300u);
+    const double isoRadius = 400.0 * std::sqrt(1.0 - std::sqrt(0.5));
+    double worst = 0;
+    for (const Point& p : vertices)
+        worst = std::max(worst, std::fabs(std::hypot(p.x - 10.0, p.y + 20.0, p.z - 5.0) - isoRadius));
+    EXPECT_LT(worst, 2.0);
 }
 
 TEST_F(GridDraw, GridTextureCoordinateMatchesTheOctreeOne)
