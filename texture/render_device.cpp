@@ -47,6 +47,11 @@ bool listsExtension(const char* list, const char* extension)
     return false;
 }
 
+// Texturing is only ever switched on on units 0 and 1 (the shaders' state
+// cache acts on no others), and either may be the active unit after a
+// multitexture shader.
+constexpr GLenum kTexturedUnits[] = {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB};
+
 }  // namespace
 
 RenderDevice::~RenderDevice()
@@ -66,7 +71,7 @@ void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    disableTexturing();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -85,6 +90,21 @@ void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
     glPopMatrix();
     glEnable(GL_DEPTH_TEST);
     glPopAttrib();
+}
+
+// Inside fadeScreen's attribute push, which also restores the active unit.
+// A black quad must be untextured on every unit, or a unit left on by a
+// multitexture shader would scale the quad's alpha and spoil the fade.
+void RenderDevice::disableTexturing()
+{
+    if (!multitextureAvailable || activeTexture == nullptr) {
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    for (GLenum unit : kTexturedUnits) {
+        activeTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
 }
 
 bool RenderDevice::loadMultitexture(void* (*lookup)(const char* name))

@@ -31,6 +31,9 @@ public:
     // With a current context: takes glActiveTextureARB from lookup when the
     // driver lists GL_ARB_multitexture. Returns multitextureAvailable.
     bool loadMultitexture(void* (*lookup)(const char* name));
+
+private:
+    void disableTexturing();
 };
 
 extern RenderDevice renderDevice;

@@ -20,6 +20,7 @@
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "texture/render_device.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(FrameGlOrder, KeptImageFadeColourSurfaceThenCapture)
     }
     ASSERT_EQ(depth, 0) << "the kept image's attribute push is never popped";
 
-    const Expected frameStart[] = {
+    std::vector<Expected> frameStart = {
         {"glEnable", {GL_BLEND}},
         {"glBlendFunc", {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
         {"glClear", {0}},
@@ -204,13 +205,19 @@ TEST_F(FrameGlOrder, KeptImageFadeColourSurfaceThenCapture)
         {"glDisable", {GL_DEPTH_TEST}},
         {"glDisable", {GL_LIGHTING}},
         {"glDisable", {GL_TEXTURE_2D}},
+    };
+    // With multitexture the fade switches texturing off on units 1 and 0
+    // (the unit selection goes through the entry point, not recorded here).
+    if (renderDevice.multitextureAvailable)
+        frameStart.push_back({"glDisable", {GL_TEXTURE_2D}});
+    frameStart.insert(frameStart.end(), {
         {"glColor4f", {0, 0, 0, 0.1f}},
         {"glBegin", {GL_QUADS}},
         {"glEnable", {GL_DEPTH_TEST}},
         {"glPopAttrib", {}},
         {"glDisable", {GL_DEPTH_TEST}},
         {"glColor3f", {0.2f, 0.04f, 0.132f}},
-    };
+    });
     for (const Expected& e : frameStart) {
         ASSERT_LT(at, calls.size()) << "the frame ended before " << e.name;
         SCOPED_TRACE(describe(calls[at]));

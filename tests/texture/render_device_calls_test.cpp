@@ -44,7 +44,7 @@ void glVertex2i(GLint x, GLint y) { record("glVertex2i " + std::to_string(x) + "
 namespace {
 const char* extensionList = nullptr;  // what glGetString(GL_EXTENSIONS) answers
 
-void APIENTRY fakeActiveTexture(GLenum) {}
+void APIENTRY fakeActiveTexture(GLenum unit) { record("glActiveTextureARB " + hex(unit)); }
 
 std::string lookedUp;
 void* lookUpActiveTexture(const char* name)
@@ -95,6 +95,31 @@ TEST(FadeScreen, MakesTheGlCallsInOrder)
     device.fadeScreen(1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "glClear 0x4100");
+}
+
+TEST(FadeScreen, SwitchesTexturingOffOnBothUnitsWithMultitexture)
+{
+    // After a multitexture shader unit 1 may be textured, and either unit
+    // active; the quad is drawn untextured on both, ending on unit 0 (the
+    // attribute pop restores whichever unit was active).
+    RenderDevice device;
+    device.multitextureAvailable = 1;
+    device.activeTexture = fakeActiveTexture;
+    calls.clear();
+    device.fadeScreen(0.1f, 0);
+    const std::vector<std::string> head(calls.begin(), calls.begin() + 8);
+    const std::vector<std::string> expected = {
+        "glClear 0x0",
+        "glPushAttrib 0x40040",
+        "glDisable 0xB71",
+        "glDisable 0xB50",
+        "glActiveTextureARB 0x84C1",  // GL_TEXTURE1_ARB
+        "glDisable 0xDE1",
+        "glActiveTextureARB 0x84C0",  // GL_TEXTURE0_ARB
+        "glDisable 0xDE1",
+    };
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(calls.back(), "glPopAttrib");
 }
 
 TEST(LoadMultitexture, NeedsTheExtensionNamedAsAWholeWord)
