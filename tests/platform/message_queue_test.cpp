@@ -18,6 +18,8 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "support/commands.h"
+#include "support/window_class.h"
 
 namespace {
 
@@ -119,17 +121,9 @@ TEST(VirtualKeys, KeysymsMapToWin32Codes)
         EXPECT_EQ(virtualKeyForKeysym(c.keysym), c.virtualKey) << std::hex << c.keysym;
 }
 
-LResult countingProcedure(WindowHandle, uint32_t, WParam, LParam)
-{
-    return 0;
-}
-
 TEST(WindowClasses, ANameIsRegisteredOnceAndUnregisteredByItsInstance)
 {
-    WindowClass windowClass;
-    windowClass.procedure = countingProcedure;
-    windowClass.instance = moduleHandle();
-    windowClass.name = "registry test";
+    const WindowClass windowClass = testWindowClass("registry test");
     ASSERT_TRUE(registerWindowClass(windowClass));
     EXPECT_FALSE(registerWindowClass(windowClass)) << "the name is taken";
     EXPECT_FALSE(unregisterWindowClass("registry test", nullptr)) << "another instance";
@@ -210,15 +204,7 @@ TEST_F(WindowsDirectory, AnEmptySettingCountsAsUnset)
 
 std::string probeOutput(const std::string& program)
 {
-    std::string output;
-    FILE* pipe = popen((program + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
+    return commandOutput(program + " 2>&1");
 }
 
 TEST_F(WindowsDirectory, AnInstalledSceneBesideTheProgramWinsOverTheBuildTree)

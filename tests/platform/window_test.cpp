@@ -6,9 +6,6 @@
 
 #include <GL/gl.h>
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +21,8 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "support/commands.h"
+#include "support/window_class.h"
 
 namespace {
 
@@ -50,34 +49,13 @@ const Received* find(uint32_t message)
     return nullptr;
 }
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
-void xdotool(const std::string& arguments)
-{
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
-
 class PlatformWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
         received.clear();
-        WindowClass windowClass;
+        WindowClass windowClass = testWindowClass("platform test", recordingProcedure);
         windowClass.style = CS_OWNDC;
-        windowClass.procedure = recordingProcedure;
-        windowClass.instance = moduleHandle();
-        windowClass.name = "platform test";
         ASSERT_TRUE(registerWindowClass(windowClass));
     }
     void TearDown() override
@@ -98,7 +76,7 @@ protected:
     }
 
     // Polls (dispatching) until the procedure has seen the message.
-    const Received* waitFor(uint32_t wanted, std::chrono::milliseconds timeout = 3000ms)
+    const Received* waitFor(uint32_t wanted, std::chrono::milliseconds timeout = 10s)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -160,13 +138,7 @@ TEST_F(PlatformWindowTest, AClassOutlivesItsWindowsAndADestroyedWindowLeavesNoth
     Message message;
     EXPECT_FALSE(peekMessage(message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_TRUE(unregisterWindowClass("platform test", moduleHandle()));
-    ASSERT_TRUE(registerWindowClass([] {
-        WindowClass again;
-        again.procedure = recordingProcedure;
-        again.instance = moduleHandle();
-        again.name = "platform test";
-        return again;
-    }()));
+    ASSERT_TRUE(registerWindowClass(testWindowClass("platform test", recordingProcedure)));
 }
 
 TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDrawsIntoTheWindow)
@@ -219,7 +191,9 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
     // What the server shows in the window (at the screen's origin) after
     // the swap.
     std::string shown;
-    for (int attempt = 0; attempt < 20 && shown.find("#00FF00") == std::string::npos; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (shown.find("#00FF00") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
         shown = commandOutput("import -window root -crop 1x1+32+24 -depth 8 txt:- 2>/dev/null");
     }
@@ -234,7 +208,7 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
 }
 
 // Polls until a message of the number arrives; copies it out.
-bool nextQueued(uint32_t wanted, Message& found, std::chrono::milliseconds timeout = 3000ms)
+bool nextQueued(uint32_t wanted, Message& found, std::chrono::milliseconds timeout = 10s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -392,22 +366,12 @@ TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
 
     // A process that ends while the flag is set (as on a scene that fails
     // to load) still gives the server its settings back.
-    const pid_t child = fork();
-    if (child == 0) {
-        setScreenSaverRunning(true);
-        std::exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    int exitCode = -1;
+    EXPECT_EQ(commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " exit", &exitCode),
+              "blanking suspended\n");
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(server.timeout(), 600);
     server.set(0, 0);
-}
-
-LResult quitOnClose(WindowHandle, uint32_t message, WParam, LParam)
-{
-    if (message == WM_CLOSE)
-        postQuitMessage(0);
-    return 0;
 }
 
 TEST(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
@@ -415,36 +379,12 @@ TEST(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
     ServerSaverSettings server;
     ASSERT_TRUE(server.usable());
     server.set(600, 30);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Exit codes tell the parent how far it got.
-        WindowClass windowClass;
-        windowClass.procedure = quitOnClose;
-        windowClass.instance = moduleHandle();
-        windowClass.name = "signal test";
-        if (!registerWindowClass(windowClass))
-            _exit(2);
-        WindowHandle window = createWindow(0, "signal test", "signal test", WS_POPUP, 0, 0, 10,
-                                           10, nullptr, moduleHandle());
-        if (window == nullptr)
-            _exit(3);
-        setScreenSaverRunning(true);
-        kill(getpid(), SIGTERM);  // survived: the signal only asked to close
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        Message message;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (peekMessage(message, nullptr, 0, 0, PM_REMOVE) && message.message == WM_QUIT) {
-                destroyWindow(window);
-                setScreenSaverRunning(false);
-                _exit(0);
-            }
-        }
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The probe survives its own SIGTERM only as a close request: ended by
+    // the signal itself, the shell would report 143.
+    int exitCode = -1;
+    EXPECT_EQ(commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " terminate", &exitCode),
+              "blanking suspended\n");
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(server.timeout(), 600);
     server.set(0, 0);
 }
@@ -463,11 +403,8 @@ protected:
                                 MB_OK | MB_ICONEXCLAMATION);
             closed = true;
         });
-        std::string id = commandOutput(
-            "timeout 10 xdotool search --sync --onlyvisible --name '^dialog test caption$' | head -n 1");
-        while (!id.empty() && id.back() == '\n')
-            id.pop_back();
-        return id;
+        return firstLine(commandOutput("timeout 60 xdotool search --sync --onlyvisible "
+                                       "--name '^dialog test caption$' | head -n 1"));
     }
     bool waitClosed(std::chrono::milliseconds timeout)
     {
@@ -478,7 +415,7 @@ protected:
     }
     void finish()
     {
-        if (!waitClosed(5000ms))
+        if (!waitClosed(20s))
             std::system("xdotool key Escape");  // do not leave it hanging
         shower.join();
     }
@@ -516,7 +453,7 @@ TEST_F(MessageBoxDialog, ClosesOnEnterEscapeOrAClickOnOkButNotOnAClickElsewhere)
         } else {
             xdotool(closer);
         }
-        EXPECT_TRUE(waitClosed(5000ms)) << closer;
+        EXPECT_TRUE(waitClosed(20s)) << closer;
         finish();
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),

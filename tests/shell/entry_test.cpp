@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "shell/entry.h"
 #include "shell/window.h"
+#include "support/window_class.h"
 
 TEST(CommandLine, TheFirstDecidingLetterChoosesTheMode)
 {
@@ -110,18 +111,9 @@ TEST_F(EntryModes, RunModeWithoutADisplayReportsOneWindowErrorAndEndsWithZero)
     EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
 }
 
-LResult otherProcedure(WindowHandle, uint32_t, WParam, LParam)
-{
-    return 0;
-}
-
 TEST_F(EntryModes, ATakenClassNameFailsBeforeAnythingIsMade)
 {
-    WindowClass taken;
-    taken.procedure = otherProcedure;
-    taken.instance = moduleHandle();
-    taken.name = "OpenGL";
-    ASSERT_TRUE(registerWindowClass(taken));
+    ASSERT_TRUE(registerWindowClass(testWindowClass("OpenGL")));
     const int cursorBefore = showCursor(true) - 1;
     showCursor(false);
 

@@ -1,10 +1,13 @@
 // The built saver, run as a user's system would run it, on the test X server
 // ($DISPLAY, 1024x768): the window it makes, the input that ends it, and the
-// modes that never make one. Input comes from xdotool; the geometry from
-// xwininfo.
+// modes that never make one; and on private X servers that cannot give it
+// GL, how it fails. Input comes from xdotool; the geometry from xwininfo.
+// Every wait is for a condition, with a deadline far beyond what a busy
+// machine needs.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +25,8 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "support/commands.h"
+#include "support/window_class.h"
 
 namespace {
 
@@ -37,28 +42,17 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
-std::string commandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
-
-void xdotool(const std::string& arguments)
-{
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
+// An environment variable a saver run is started with.
+struct Setting {
+    const char* name;
+    const char* value;
+};
 
 // One run of the saver, its standard streams kept in files.
 class SaverProcess {
 public:
-    SaverProcess(const std::vector<std::string>& arguments, const char* display = nullptr)
+    explicit SaverProcess(const std::vector<std::string>& arguments,
+                          const std::vector<Setting>& environment = {})
     {
         const std::string base = testing::TempDir() + "morva-e2e-" + std::to_string(getpid()) +
                                  "-" + std::to_string(counter++);
@@ -71,8 +65,8 @@ public:
             dup2(out, 1);
             dup2(err, 2);
             setenv("MORVA_MESSAGEBOX", "stderr", 1);
-            if (display != nullptr)
-                setenv("DISPLAY", display, 1);
+            for (const Setting& setting : environment)
+                setenv(setting.name, setting.value, 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(MORVA_TEST_SAVER));
             for (const std::string& a : arguments)
@@ -106,7 +100,7 @@ public:
     }
 
     // The exit code, or -1 if it did not end in time (it is then killed).
-    int waitForExit(std::chrono::milliseconds timeout)
+    int waitForExit(std::chrono::milliseconds timeout = kExitTimeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (running()) {
@@ -123,8 +117,23 @@ public:
 
     void signal(int number) { kill(pid_, number); }
 
+    // Whether the process has a handler for the signal, from the kernel's
+    // record of caught signals.
+    bool catches(int number) const
+    {
+        std::istringstream status(slurp("/proc/" + std::to_string(pid_) + "/status"));
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+        return false;
+    }
+
     std::string errors() const { return slurp(errPath_); }
     std::string output() const { return slurp(outPath_); }
+
+    // Generous: on a loaded machine a start or a shutdown can take seconds.
+    static constexpr std::chrono::milliseconds kExitTimeout = 60s;
 
 private:
     static inline int counter = 0;
@@ -134,21 +143,33 @@ private:
     std::string outPath_, errPath_;
 };
 
-// The id of the saver's viewable window, waiting for it up to 30 s (the
+// Waits until the condition holds, checking every 50 ms; false when it did
+// not within the timeout.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// The id of the saver's viewable window, waiting for it up to a minute (the
 // scene is generated and loaded first); empty when none appeared.
 std::string waitForSaverWindow()
 {
-    std::string id = commandOutput(std::string("timeout 30 xdotool search --sync --onlyvisible --name '^") +
-                                   kTitle + "$' 2>/dev/null | head -n 1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-        id.pop_back();
-    return id;
+    return firstLine(commandOutput(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") +
+                                   kTitle + "$' 2>/dev/null | head -n 1"));
 }
 
-bool saverWindowExists()
+// Whether the display (null: $DISPLAY) has a window with the saver's title.
+bool saverWindowExists(const char* display = nullptr)
 {
-    return !commandOutput(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null")
-                .empty();
+    const std::string prefix = display != nullptr ? std::string("DISPLAY=") + display + " " : "";
+    return !commandOutput(prefix + "xdotool search --name '^" + kTitle + "$' 2>/dev/null").empty();
 }
 
 struct Geometry {
@@ -180,6 +201,26 @@ Geometry windowGeometry(const std::string& id)
     return g;
 }
 
+// The saver reads the cursor when it handles a move, not from the move
+// itself, so two moves handled together count as one. Nothing outside the
+// saver tells when it has handled one; the pause is many frame times even on
+// a slow, busy machine.
+void moveCursorAndPause(int x, int y)
+{
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(1s);
+}
+
+// Starting from a parked cursor: the first move that only records where the
+// cursor is, then 60 across and 40 down, exactly the travel that is still
+// allowed.
+void travelOneHundredPixels()
+{
+    moveCursorAndPause(300, 300);
+    moveCursorAndPause(360, 300);
+    moveCursorAndPause(360, 340);
+}
+
 // Ways a running saver is stopped.
 struct Ending {
     const char* name;
@@ -192,14 +233,8 @@ void clickRight() { xdotool("click 3"); }
 
 void moveTheMouse()
 {
-    // The first move only records where the cursor is; 60 + 40 pixels after
-    // it are not yet enough; one more is.
-    xdotool("mousemove 300 300");
-    std::this_thread::sleep_for(500ms);
-    xdotool("mousemove 360 300");
-    std::this_thread::sleep_for(500ms);
-    xdotool("mousemove 360 340");
-    std::this_thread::sleep_for(1000ms);
+    // One pixel more than is allowed.
+    travelOneHundredPixels();
     xdotool("mousemove 361 340");
 }
 
@@ -214,8 +249,13 @@ TEST_P(SaverRun, CoversTheScreenKeepsRunningAndEndsWithZeroWhenStopped)
     const std::string id = waitForSaverWindow();
     ASSERT_FALSE(id.empty()) << "no saver window; stderr: " << saver.errors();
 
-    // 1024 + border 1 - 1 across, 768 + border 1 - 2 down, topmost.
-    const Geometry g = windowGeometry(id);
+    // The window is shown at its opening size and covers the screen a moment
+    // later: 1024 + border 1 - 1 across, 768 + border 1 - 2 down, topmost.
+    Geometry g;
+    waitUntil([&] {
+        g = windowGeometry(id);
+        return g.width == 1024 && g.height == 767;
+    });
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(g.width, 1024);
@@ -227,7 +267,7 @@ TEST_P(SaverRun, CoversTheScreenKeepsRunningAndEndsWithZeroWhenStopped)
     ASSERT_TRUE(saver.running()) << "it stopped by itself; stderr: " << saver.errors();
 
     GetParam().stop();
-    EXPECT_EQ(saver.waitForExit(10s), 0) << "stderr: " << saver.errors();
+    EXPECT_EQ(saver.waitForExit(), 0) << "stderr: " << saver.errors();
     // Window, context, device context and class were all released without
     // a shutdown error, and the window is gone from the server.
     EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
@@ -244,8 +284,11 @@ TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
 {
     SaverProcess saver({"s"});
     ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+    // The signal is caught from the moment the screen-saver flag is set, just
+    // after the window is shown; before that it would end the process.
+    ASSERT_TRUE(waitUntil([&] { return saver.catches(SIGTERM); })) << saver.errors();
     saver.signal(SIGTERM);
-    EXPECT_EQ(saver.waitForExit(10s), 0) << saver.errors();
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
     EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
     EXPECT_FALSE(saverWindowExists());
 }
@@ -261,11 +304,7 @@ TEST(SaverStacking, AWindowMappedOverTheSaverIsCoveredAgain)
     ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
 
     // Another client's window, raised over the saver.
-    WindowClass windowClass;
-    windowClass.procedure = plainProcedure;
-    windowClass.instance = moduleHandle();
-    windowClass.name = "intruder";
-    ASSERT_TRUE(registerWindowClass(windowClass));
+    ASSERT_TRUE(registerWindowClass(testWindowClass("intruder", plainProcedure)));
     WindowHandle intruder = createWindow(0, "intruder", "intruder window", WS_POPUP, 100, 100, 200,
                                          200, nullptr, moduleHandle());
     ASSERT_NE(intruder, nullptr);
@@ -274,20 +313,19 @@ TEST(SaverStacking, AWindowMappedOverTheSaverIsCoveredAgain)
     // xwininfo lists the root's children top first: the saver must come back
     // to the head of the list.
     std::string stacking;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        std::this_thread::sleep_for(100ms);
+    waitUntil([&] {
         stacking = commandOutput("xwininfo -root -children");
         const size_t saverAt = stacking.find(kTitle);
         const size_t intruderAt = stacking.find("intruder window");
-        if (saverAt != std::string::npos && intruderAt != std::string::npos && saverAt < intruderAt)
-            break;
-    }
+        return saverAt != std::string::npos && intruderAt != std::string::npos &&
+               saverAt < intruderAt;
+    });
     EXPECT_LT(stacking.find(kTitle), stacking.find("intruder window")) << stacking;
     destroyWindow(intruder);
     unregisterWindowClass("intruder", moduleHandle());
 
     xdotool("key Escape");
-    EXPECT_EQ(saver.waitForExit(10s), 0);
+    EXPECT_EQ(saver.waitForExit(), 0);
 }
 
 TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
@@ -295,19 +333,97 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
     xdotool("mousemove 200 200");
     SaverProcess saver({"s"});
     ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
-    xdotool("mousemove 300 300");
+    travelOneHundredPixels();
     std::this_thread::sleep_for(500ms);
-    xdotool("mousemove 360 300");
-    std::this_thread::sleep_for(500ms);
-    xdotool("mousemove 360 340");
-    std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(saver.running());
     // Other keys are recorded but end nothing either.
     xdotool("key a Return F5");
     std::this_thread::sleep_for(1000ms);
     EXPECT_TRUE(saver.running());
     xdotool("key Escape");
-    EXPECT_EQ(saver.waitForExit(10s), 0);
+    EXPECT_EQ(saver.waitForExit(), 0);
+}
+
+// An X server of the test's own, started with the given options on a free
+// display number; stopped when the object goes.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::vector<std::string>& options)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            // The server writes its display number on the descriptor once it
+            // accepts connections.
+            std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(ready[1]),
+                                              "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+            words.insert(words.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        pollfd wait = {ready[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 60000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~PrivateXServer()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Empty when the server did not start.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingAndEndsWithZero)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> serverOptions;
+        std::vector<Setting> environment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a server without GLX has no GL pixel format", {"-extension", "GLX"}, {},
+         "ERROR: Can't Find A Suitable PixelFormat.\n"},
+        // Indirect rendering asked for by the client, refused by the server.
+        {"a server that refuses the context", {"-iglx"}, {{"LIBGL_ALWAYS_INDIRECT", "1"}},
+         "ERROR: Can't Create A GL Rendering Context.\n"},
+    };
+    for (const Case& c : cases) {
+        PrivateXServer server(c.serverOptions);
+        ASSERT_FALSE(server.display().empty()) << c.what << ": no Xvfb";
+        std::vector<Setting> environment = c.environment;
+        environment.push_back({"DISPLAY", server.display().c_str()});
+        SaverProcess saver({"s"}, environment);
+        EXPECT_EQ(saver.waitForExit(), 0) << c.what;
+        // Exactly one message, and no shutdown error from releasing what
+        // was made before the failing step.
+        EXPECT_EQ(saver.errors(), c.message) << c.what;
+        EXPECT_EQ(saver.output(), "") << c.what << ": no scene is loaded";
+        EXPECT_FALSE(saverWindowExists(server.display().c_str())) << c.what;
+    }
 }
 
 TEST(SaverModes, PreviewAndPasswordRequestsEndAtOnceWithoutAWindow)
@@ -316,9 +432,10 @@ TEST(SaverModes, PreviewAndPasswordRequestsEndAtOnceWithoutAWindow)
          {std::vector<std::string>{"/p", "1234"}, std::vector<std::string>{"/a", "1234"}}) {
         // Once on the real display, once where any window attempt would
         // fail loudly.
-        for (const char* display : {static_cast<const char*>(nullptr), ":98765"}) {
-            SaverProcess saver(arguments, display);
-            EXPECT_EQ(saver.waitForExit(5s), 0) << arguments[0];
+        for (const std::vector<Setting>& environment :
+             {std::vector<Setting>{}, std::vector<Setting>{{"DISPLAY", ":98765"}}}) {
+            SaverProcess saver(arguments, environment);
+            EXPECT_EQ(saver.waitForExit(), 0) << arguments[0];
             EXPECT_EQ(saver.errors(), "") << arguments[0];
             EXPECT_EQ(saver.output(), "") << arguments[0];
         }
@@ -331,7 +448,7 @@ TEST(SaverModes, ConfigureAndEmptyCommandLinesShowTheAboutBoxAndEndWithZero)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"c"}, std::vector<std::string>{}, std::vector<std::string>{"/c:1234"}}) {
         SaverProcess saver(arguments);
-        EXPECT_EQ(saver.waitForExit(5s), 0);
+        EXPECT_EQ(saver.waitForExit(), 0);
         const std::string errors = saver.errors();
         EXPECT_EQ(errors.rfind(std::string(kTitle) + " / ", 0), 0u) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;

@@ -1,0 +1,107 @@
+// The saver's window on a real X server ($DISPLAY, 1024x768), in process:
+// what openWindow, coverScreen and closeWindow leave behind in the platform
+// layer and in GL.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "platform/gl_context.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/window.h"
+#include "support/window_class.h"
+
+namespace {
+
+// The cursor's display count, unchanged.
+int cursorCount()
+{
+    showCursor(true);
+    return showCursor(false);
+}
+
+struct GlView {
+    GLint viewport[4] = {};
+    GLfloat projection[16] = {};
+    GLfloat modelview[16] = {};
+};
+
+GlView currentView()
+{
+    GlView view;
+    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, view.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.modelview);
+    return view;
+}
+
+void expectViewFor(const GlView& view, int width, int height)
+{
+    EXPECT_EQ(view.viewport[0], 0);
+    EXPECT_EQ(view.viewport[1], 0);
+    EXPECT_EQ(view.viewport[2], width);
+    EXPECT_EQ(view.viewport[3], height);
+    // GL's column-major arrays: x and y scale of the projection, whose ratio
+    // is the aspect, and the view's translation of the origin.
+    EXPECT_NEAR(view.projection[5] / view.projection[0], float(width) / float(height), 1e-5f);
+    EXPECT_NEAR(view.projection[5], std::atan(45.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(view.modelview[12], 0.0f);
+    EXPECT_FLOAT_EQ(view.modelview[13], 0.0f);
+    EXPECT_FLOAT_EQ(view.modelview[14], -500.0f) << "the origin 500 units ahead of the eye";
+}
+
+TEST(SaverWindow, OpensSizedCoversTheScreenAndIsReleasedWhole)
+{
+    const int cursorAtStart = cursorCount();
+    ASSERT_TRUE(openWindow("saver window test", 320, 240, 32));
+    ASSERT_TRUE(isWindow(saverWindow));
+    EXPECT_EQ(windowLong(saverWindow, GWL_STYLE),
+              static_cast<int32_t>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    EXPECT_EQ(windowLong(saverWindow, GWL_EXSTYLE), static_cast<int32_t>(WS_EX_APPWINDOW));
+    EXPECT_TRUE(screenSaverRunning());
+    EXPECT_EQ(cursorCount(), cursorAtStart - 1);
+    EXPECT_EQ(windowWidth, 320u);
+    EXPECT_EQ(windowHeight, 240u);
+    ASSERT_NE(renderingContext, nullptr);
+    expectViewFor(currentView(), 320, 240);
+
+    // The resize it causes reaches the view before coverScreen returns.
+    coverScreen(saverWindow);
+    EXPECT_EQ(windowWidth, 1024u) << "1024 + border 1 - 1";
+    EXPECT_EQ(windowHeight, 767u) << "768 + border 1 - 2";
+    expectViewFor(currentView(), 1024, 767);
+    EXPECT_TRUE(windowLong(saverWindow, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(windowLong(saverWindow, GWL_STYLE) & WS_DLGFRAME, 0);
+    EXPECT_EQ(cursorCount(), cursorAtStart - 2) << "hidden once more";
+    EXPECT_TRUE(swapBuffers(deviceContext));
+
+    const WindowHandle closed = saverWindow;
+    testing::internal::CaptureStderr();
+    closeWindow();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no shutdown error";
+    EXPECT_FALSE(isWindow(closed));
+    EXPECT_EQ(saverWindow, nullptr);
+    EXPECT_EQ(deviceContext, nullptr);
+    EXPECT_EQ(renderingContext, nullptr);
+    EXPECT_FALSE(screenSaverRunning());
+    EXPECT_EQ(glGetString(GL_VERSION), nullptr) << "no context is current any more";
+    // The class is free for the next run.
+    ASSERT_TRUE(registerWindowClass(testWindowClass("OpenGL")));
+    EXPECT_TRUE(unregisterWindowClass("OpenGL", moduleHandle()));
+}
+
+TEST(SaverWindow, ClosingTwiceReportsOnlyTheClassThatIsNoLongerThere)
+{
+    ASSERT_TRUE(openWindow("saver window test", 320, 240, 32));
+    closeWindow();
+    // Nothing is left but the class step, which now fails and says so; the
+    // shutdown goes on to clear the flag.
+    testing::internal::CaptureStderr();
+    closeWindow();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SHUTDOWN ERROR: Could Not Unregister Class.\n");
+    EXPECT_FALSE(screenSaverRunning());
+}
+
+}  // namespace

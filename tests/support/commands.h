@@ -1,0 +1,45 @@
+// Running helper programs from tests: capturing what a shell command prints
+// and driving the X server's input with xdotool. Header-only, so any test
+// folder can use it without a library of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// Everything the command writes on standard output (add " 2>&1" to the
+// command for its errors too); empty when it cannot be started. The shell's
+// exit code goes to *exitCode when asked for (-1 when it did not exit).
+inline std::string commandOutput(const std::string& command, int* exitCode = nullptr)
+{
+    std::string output;
+    if (exitCode != nullptr)
+        *exitCode = -1;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pclose(pipe);
+    if (exitCode != nullptr && status != -1 && WIFEXITED(status))
+        *exitCode = WEXITSTATUS(status);
+    return output;
+}
+
+// The output without the line break(s) that end it.
+inline std::string firstLine(const std::string& output)
+{
+    const size_t end = output.find_first_of("\r\n");
+    return end == std::string::npos ? output : output.substr(0, end);
+}
+
+// Runs xdotool on $DISPLAY; a failing call fails the test.
+inline void xdotool(const std::string& arguments)
+{
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
