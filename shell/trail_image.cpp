@@ -1,7 +1,6 @@
 #include "shell/trail_image.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include <GL/glext.h>
@@ -11,25 +10,10 @@
 
 namespace {
 
-bool hasExtension(const char* name)
-{
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name)) {
-        const bool startsWord = at == list || at[-1] == ' ';
-        const bool endsWord = at[length] == ' ' || at[length] == '\0';
-        if (startsWord && endsWord)
-            return true;
-    }
-    return false;
-}
-
 bool allowsAnyTextureSize()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return (version && std::atoi(version) >= 2) || hasExtension("GL_ARB_texture_non_power_of_two");
+    return (version && std::atoi(version) >= 2) || RenderDevice::hasExtension("GL_ARB_texture_non_power_of_two");
 }
 
 GLsizei nextPowerOfTwo(GLsizei n)

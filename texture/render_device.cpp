@@ -107,11 +107,15 @@ void RenderDevice::disableTexturing()
     }
 }
 
-bool RenderDevice::loadMultitexture(void* (*lookup)(const char* name))
+bool RenderDevice::hasExtension(const char* name)
 {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions != nullptr && lookup != nullptr &&
-        listsExtension(extensions, "GL_ARB_multitexture")) {
+    return extensions != nullptr && listsExtension(extensions, name);
+}
+
+bool RenderDevice::loadMultitexture(void* (*lookup)(const char* name))
+{
+    if (lookup != nullptr && hasExtension("GL_ARB_multitexture")) {
         void* entry = lookup("glActiveTextureARB");
         if (entry != nullptr) {
             activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(entry);

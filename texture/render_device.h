@@ -31,6 +31,9 @@ public:
     // With a current context: takes glActiveTextureARB from lookup when the
     // driver lists GL_ARB_multitexture. Returns multitextureAvailable.
     bool loadMultitexture(void* (*lookup)(const char* name));
+    // With a current context: whether GL_EXTENSIONS names the extension as a
+    // whole word (a longer name that merely starts with it does not count).
+    static bool hasExtension(const char* name);
 
 private:
     void disableTexturing();
