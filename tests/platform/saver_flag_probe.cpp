@@ -8,7 +8,6 @@
 // Prints "blanking suspended" once the X server's own saver is off. Exit
 // codes: 0 done; 1 bad arguments; 2, 3 no window class or window; 4 no quit
 // request in time; 5 the server's saver was not suspended.
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "support/server_saver_settings.h"
 #include "support/window_class.h"
 
 namespace {
@@ -34,13 +34,8 @@ LResult quitOnClose(WindowHandle, uint32_t message, WParam, LParam)
 // Asks the server on a connection of the probe's own, not the platform's.
 bool serverBlankingSuspended()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    int timeout = -1, interval = 0, blanking = 0, exposures = 0;
-    XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
-    XCloseDisplay(display);
-    return timeout == 0;
+    ServerSaverSettings server;
+    return server.usable() && server.timeout() == 0;
 }
 
 int setFlagOrFail()

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/commands.h"
+#include "support/server_saver_settings.h"
 #include "support/window_class.h"
 
 namespace {
@@ -295,60 +295,6 @@ TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
     EXPECT_EQ(deviceCapability(screen, BITSPIXEL), 32) << "24-bit pixels are stored in 32";
     EXPECT_TRUE(releaseDeviceContext(nullptr, screen));
 }
-
-// The X server's screen-saver settings, read past the platform layer
-// through libX11 itself.
-class ServerSaverSettings {
-public:
-    ServerSaverSettings()
-    {
-        library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (library_ == nullptr)
-            return;
-        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(library_, "XOpenDisplay"));
-        close_ = reinterpret_cast<int (*)(void*)>(dlsym(library_, "XCloseDisplay"));
-        get_ = reinterpret_cast<int (*)(void*, int*, int*, int*, int*)>(
-            dlsym(library_, "XGetScreenSaver"));
-        set_ = reinterpret_cast<int (*)(void*, int, int, int, int)>(
-            dlsym(library_, "XSetScreenSaver"));
-        sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(library_, "XSync"));
-        display_ = open_ != nullptr ? open_(nullptr) : nullptr;
-    }
-    ~ServerSaverSettings()
-    {
-        if (display_ != nullptr)
-            close_(display_);
-        if (library_ != nullptr)
-            dlclose(library_);
-    }
-    bool usable() const { return display_ != nullptr && get_ && set_ && sync_; }
-    void set(int timeout, int interval)
-    {
-        set_(display_, timeout, interval, 1, 1);
-        sync_(display_, 0);
-    }
-    int timeout()
-    {
-        int timeout = -1, interval = 0, blanking = 0, exposures = 0;
-        get_(display_, &timeout, &interval, &blanking, &exposures);
-        return timeout;
-    }
-    int interval()
-    {
-        int timeout = 0, interval = -1, blanking = 0, exposures = 0;
-        get_(display_, &timeout, &interval, &blanking, &exposures);
-        return interval;
-    }
-
-private:
-    void* library_ = nullptr;
-    void* display_ = nullptr;
-    void* (*open_)(const char*) = nullptr;
-    int (*close_)(void*) = nullptr;
-    int (*get_)(void*, int*, int*, int*, int*) = nullptr;
-    int (*set_)(void*, int, int, int, int) = nullptr;
-    int (*sync_)(void*, int) = nullptr;
-};
 
 TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
 {
