@@ -1,8 +1,8 @@
 // The xscreensaver module: the saver's scene, frames, camera and resize in
 // a window that the host names (or one of its own), drawn until the host
-// ends it with SIGTERM or SIGINT or destroys the window. Input is the host's
-// business and is never read here; the cursor and the server's blanking are
-// left alone too.
+// ends it with a termination signal or destroys the window. Input is the
+// host's business and is never read here; the cursor and the server's
+// blanking are left alone too.
 #pragma once
 
 #include "xscreensaver/options.h"
@@ -12,8 +12,8 @@ constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
 constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL, no scene
 
-// SIGTERM and SIGINT end the frame loop at the next frame instead of the
-// process at once, so the context is released on the way out.
+// SIGTERM, SIGINT and SIGHUP end the frame loop at the next frame instead
+// of the process at once, so the context is released on the way out.
 void installStopSignals();
 
 // Opens the window, sets the scene up and draws until stopped. Returns the

@@ -2,8 +2,9 @@
 # End-to-end runs of the xscreensaver module on the X display in $DISPLAY,
 # in windows made by host_test_window the way a host makes them.
 #   module_e2e.sh <module> <host_test_window> given-window
-#       drawn into a window given by id, the view follows a resize, SIGTERM
-#       ends it with 0 within a second;
+#       drawn into a window given by id, clicks, keys and mouse travel over
+#       it change nothing, the view follows a resize, SIGTERM ends it with 0
+#       within a second;
 #   ... window-destroyed   the host destroys the window: exit 0;
 #   ... root               -root draws on the root window;
 #   ... environment        XSCREENSAVER_WINDOW wins over -root;
@@ -52,7 +53,12 @@ start_module() {
 # Frames come slowly on a software GL; wait until the scene is up and drawn.
 let_it_draw() {
     sleep "$1"
-    kill -0 "$MODULE_PID" 2>/dev/null || fail "the module ended on its own"
+    if ! kill -0 "$MODULE_PID" 2>/dev/null; then
+        STATUS=0
+        wait "$MODULE_PID" || STATUS=$?
+        MODULE_PID=
+        fail "the module ended on its own, with status $STATUS"
+    fi
 }
 
 # ends_within <tenths of a second>: waits for the module; sets STATUS.
@@ -94,6 +100,11 @@ given_window() {
     # A preview-sized view still shows the textured surface and its trails.
     set -- $(shot "$HOST_ID" "$WORK/small.png")
     expect_scene "the 320x240 window" "$1" "$2" "$3" 1000
+
+    # Input is the host's to judge: none of what ends the saver ends this.
+    xdotool mousemove --window "$HOST_ID" 10 10 click 1 key Escape \
+        mousemove --window "$HOST_ID" 300 220 click 3
+    let_it_draw 1
 
     # GL's viewport is anchored at the bottom left: had it stayed 320x240,
     # the top right quarter of the grown window would stay black.

@@ -118,8 +118,10 @@ struct ProgramRun {
 // Runs the module with no display, so nothing it does could reach a screen.
 ProgramRun runModule(const std::string& arguments, const std::string& environment = "")
 {
-    const std::string out = testing::TempDir() + "module_out.txt";
-    const std::string err = testing::TempDir() + "module_err.txt";
+    // Each test runs as a process of its own, possibly alongside the others.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string out = testing::TempDir() + "module_" + name + ".out";
+    const std::string err = testing::TempDir() + "module_" + name + ".err";
     const std::string command = "env -u DISPLAY -u XSCREENSAVER_WINDOW " + environment + " '" +
                                 MORVA_TEST_MODULE "' " + arguments + " >'" + out + "' 2>'" +
                                 err + "'";
@@ -129,6 +131,8 @@ ProgramRun runModule(const std::string& arguments, const std::string& environmen
         run.status = WEXITSTATUS(status);
     run.out = readFile(out);
     run.err = readFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return run;
 }
 
