@@ -1,6 +1,6 @@
 #include "xscreensaver/module.h"
 
-#include <csignal>
+#include <signal.h>
 
 #include "platform/host_window.h"
 #include "shell/frame.h"
