@@ -9,7 +9,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t stopRequested = 0;
 
 extern "C" void requestStop(int) { stopRequested = 1; }
 
