@@ -192,12 +192,9 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
     // the swap.
     std::string shown;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (shown.find("#00FF00") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-        shown = commandOutput("import -window root -crop 1x1+32+24 -depth 8 txt:- 2>/dev/null");
-    }
-    EXPECT_NE(shown.find("#00FF00"), std::string::npos) << shown;
+    while (shown != "#00FF00" && std::chrono::steady_clock::now() < deadline)
+        shown = screenColour(32, 24);
+    EXPECT_EQ(shown, "#00FF00");
     EXPECT_NE(glProcAddress("glActiveTextureARB"), nullptr);
 
     // Deleting the current context releases it first.

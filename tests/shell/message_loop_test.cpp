@@ -1,21 +1,26 @@
-// The run mode's message loop on a real saver window ($DISPLAY): how it ends
-// and what it returns. No scene is loaded, so the window is marked inactive
-// and the loop only polls and swaps.
+// The run mode's message loop on a real saver window ($DISPLAY): how it ends,
+// what it returns and when it swaps. No scene is loaded, so the window is
+// marked inactive and the loop only polls and swaps; what reaches the screen
+// is read back from the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <GL/gl.h>
 
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "shell/entry.h"
 #include "shell/frame.h"
 #include "shell/window.h"
+#include "support/commands.h"
 
 namespace {
 
@@ -26,6 +31,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openWindow("message loop test", 320, 240, 32));
+        // Showing the window brings its activation (the focus arrives as an
+        // X event); take that first, or it would make the window active again
+        // inside the loop.
+        Message message;
+        while (peekMessage(message, nullptr, 0, 0, PM_REMOVE))
+            dispatchMessage(message);
         active = false;
     }
     void TearDown() override
@@ -34,8 +45,8 @@ protected:
         std::fill(std::begin(keys), std::end(keys), false);
     }
 
-    // Runs the loop; a click after a few seconds makes sure it ends even
-    // when what the test sent did not end it.
+    // Runs the loop; a click after 30 s makes sure it ends even when what
+    // the test sent did not end it.
     int runWithWatchdog(std::chrono::milliseconds& took)
     {
         std::mutex mutex;
@@ -43,7 +54,7 @@ protected:
         bool loopEnded = false;
         std::thread watchdog([&] {
             std::unique_lock<std::mutex> lock(mutex);
-            if (!ended.wait_for(lock, 4s, [&] { return loopEnded; }))
+            if (!ended.wait_for(lock, 30s, [&] { return loopEnded; }))
                 std::system("xdotool mousemove 100 100 click 1");
         });
         const auto start = std::chrono::steady_clock::now();
@@ -60,6 +71,14 @@ protected:
     }
 };
 
+// Fills the back buffer only: it reaches the screen with the next swap.
+void paintBackBufferGreen()
+{
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+}
+
 void tap(uint8_t key)
 {
     postMessage(saverWindow, WM_KEYDOWN, key, 1);
@@ -75,9 +94,44 @@ TEST_F(MessageLoop, AnEscapeTapReadInOneGoWithItsReleaseStillEndsItWithZero)
     tap(VK_ESCAPE);
     std::chrono::milliseconds took{};
     EXPECT_EQ(runWithWatchdog(took), 0);
-    EXPECT_LT(took, 3s) << "ended by the watchdog, not by Escape";
+    EXPECT_LT(took, 25s) << "ended by the watchdog, not by Escape";
     EXPECT_EQ(animTime, 0) << "the Tab tap rewound the animation";
     EXPECT_FALSE(keys[VK_ESCAPE]);
+}
+
+TEST_F(MessageLoop, AnInactiveWindowIsStillSwapped)
+{
+    paintBackBufferGreen();
+    const uint32_t framesBefore = frameCount;
+    // A click ends the loop once the picture is on the screen.
+    std::atomic<bool> shown{false};
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!shown && std::chrono::steady_clock::now() < deadline)
+            shown = screenColour(160, 120) == "#00FF00";
+        std::system("xdotool mousemove 100 100 click 1");
+    });
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(runWithWatchdog(took), 0);
+    watcher.join();
+    EXPECT_TRUE(shown) << "the back buffer never reached the screen";
+    EXPECT_EQ(frameCount, framesBefore) << "no frame is drawn while inactive";
+}
+
+TEST_F(MessageLoop, EscapeEndsItBeforeTheSwap)
+{
+    paintBackBufferGreen();
+    tap(VK_ESCAPE);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(runWithWatchdog(took), 0);
+    EXPECT_LT(took, 25s) << "ended by the watchdog, not by Escape";
+    // A swap would have left its picture in the connection's output buffer;
+    // polling sends it, and the server shows it well within a second.
+    Message message;
+    peekMessage(message, nullptr, 0, 0, PM_NOREMOVE);
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < deadline)
+        ASSERT_NE(screenColour(160, 120), "#00FF00") << "swapped on the pass that ended it";
 }
 
 TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
@@ -86,7 +140,7 @@ TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
     postQuitMessage(0);
     std::chrono::milliseconds took{};
     EXPECT_EQ(runWithWatchdog(took), 0);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 25s);
     EXPECT_TRUE(keys['A']) << "dispatched before the quit was taken";
 }
 

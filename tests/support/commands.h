@@ -43,3 +43,13 @@ inline void xdotool(const std::string& arguments)
 {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
 }
+
+// The colour the X server shows at a point of the screen, as ImageMagick
+// names it ("#00FF00"); empty when it cannot be read.
+inline std::string screenColour(int x, int y)
+{
+    const std::string pixel = commandOutput("import -window root -crop 1x1+" + std::to_string(x) +
+                                            "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
+    const size_t colour = pixel.find("  #");
+    return colour == std::string::npos ? std::string() : pixel.substr(colour + 2, 7);
+}
