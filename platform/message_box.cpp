@@ -23,6 +23,9 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinimumTextWidth = 200;
 constexpr int kMaximumWidth = 900;
+// How long to wait for the server (and a window manager) to show the box
+// before giving it the focus anyway.
+constexpr int kMapTimeoutMs = 3000;
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -211,7 +214,7 @@ void createDialogWindow(Dialog& d, const char* caption)
 
     XMapRaised(display, d.window);
     XEvent event;
-    waitForXEvent(display, &event, isMapped, reinterpret_cast<XPointer>(&d.window), 3000);
+    waitForXEvent(display, &event, isMapped, reinterpret_cast<XPointer>(&d.window), kMapTimeoutMs);
     XErrorTrap trap(display);
     XSetInputFocus(display, d.window, RevertToParent, CurrentTime);
     trap.failed();
