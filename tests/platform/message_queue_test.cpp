@@ -19,6 +19,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/commands.h"
+#include "support/environment.h"
 #include "support/window_class.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(WindowClasses, ANameIsRegisteredOnceAndUnregisteredByItsInstance)
 TEST(MessageBoxRecord, EveryBoxIsOneLineOnStandardErrorAndReturnsOkAtOnce)
 {
     // The test environment has MORVA_MESSAGEBOX=stderr; make sure of it.
-    setenv("MORVA_MESSAGEBOX", "stderr", 1);
+    const ScopedEnvironment dialogsOff("MORVA_MESSAGEBOX", "stderr");
     struct Case {
         const char* text;
         const char* caption;
@@ -159,23 +160,8 @@ TEST(MessageBoxRecord, EveryBoxIsOneLineOnStandardErrorAndReturnsOkAtOnce)
 
 class WindowsDirectory : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* previous = std::getenv("MORVA_WINDOWS_DIR");
-        hadOverride = previous != nullptr;
-        if (hadOverride)
-            saved = previous;
-        unsetenv("MORVA_WINDOWS_DIR");
-    }
-    void TearDown() override
-    {
-        if (hadOverride)
-            setenv("MORVA_WINDOWS_DIR", saved.c_str(), 1);
-        else
-            unsetenv("MORVA_WINDOWS_DIR");
-    }
-    bool hadOverride = false;
-    std::string saved;
+    // Each case starts without an override and leaves none behind.
+    ScopedEnvironment override_{"MORVA_WINDOWS_DIR", nullptr};
 };
 
 TEST_F(WindowsDirectory, TheEnvironmentOverridesWithAPathOfAnyLength)

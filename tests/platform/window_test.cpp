@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/commands.h"
+#include "support/environment.h"
 #include "support/server_saver_settings.h"
 #include "support/window_class.h"
 
@@ -334,8 +335,7 @@ TEST(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
 
 class MessageBoxDialog : public testing::Test {
 protected:
-    void SetUp() override { unsetenv("MORVA_MESSAGEBOX"); }
-    void TearDown() override { setenv("MORVA_MESSAGEBOX", "stderr", 1); }
+    ScopedEnvironment dialogs_{"MORVA_MESSAGEBOX", nullptr};
 
     // Shows a box on a thread of its own; returns the dialog's window id.
     std::string show()

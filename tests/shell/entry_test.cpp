@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "shell/entry.h"
 #include "shell/window.h"
+#include "support/environment.h"
 #include "support/window_class.h"
 
 TEST(CommandLine, TheFirstDecidingLetterChoosesTheMode)
@@ -40,22 +41,10 @@ TEST(CommandLine, TheFirstDecidingLetterChoosesTheMode)
 
 class EntryModes : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("MORVA_MESSAGEBOX", "stderr", 1);
-        const char* display = std::getenv("DISPLAY");
-        hadDisplay = display != nullptr;
-        if (hadDisplay)
-            savedDisplay = display;
-        // Nothing here may reach an X server: run mode must fail to make a
-        // window, and the other modes must not try.
-        unsetenv("DISPLAY");
-    }
-    void TearDown() override
-    {
-        if (hadDisplay)
-            setenv("DISPLAY", savedDisplay.c_str(), 1);
-    }
+    ScopedEnvironment messageBoxes_{"MORVA_MESSAGEBOX", "stderr"};
+    // Nothing here may reach an X server: run mode must fail to make a
+    // window, and the other modes must not try.
+    ScopedEnvironment noDisplay_{"DISPLAY", nullptr};
 
     // Runs the entry function; returns its exit code and what it wrote.
     static int run(const char* commandLine, std::string& errors, std::string& output)
@@ -67,9 +56,6 @@ protected:
         errors = testing::internal::GetCapturedStderr();
         return code;
     }
-
-    bool hadDisplay = false;
-    std::string savedDisplay;
 };
 
 TEST_F(EntryModes, TheAboutBoxShowsTheTitleAndTheCreditLinesAndEndsWithZero)
