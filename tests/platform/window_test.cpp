@@ -294,12 +294,34 @@ TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
     EXPECT_TRUE(releaseDeviceContext(nullptr, screen));
 }
 
-TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
-{
-    ServerSaverSettings server;
-    ASSERT_TRUE(server.usable());
-    server.set(600, 30);
+// The server starts each case with a saver timeout of its own (600 s, cycle
+// 30 s) and ends it with the server's saver off, as Xvfb starts.
+class ScreenSaverFlag : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.usable());
+        server.set(600, 30);
+    }
+    void TearDown() override { server.set(0, 0); }
 
+    // Runs the flag probe; true when it saw the blanking suspended and
+    // ended with 0.
+    static bool runProbe(const char* mode)
+    {
+        int exitCode = -1;
+        const std::string output =
+            commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " " + mode, &exitCode);
+        EXPECT_EQ(output, "blanking suspended\n") << mode;
+        EXPECT_EQ(exitCode, 0) << mode;
+        return output == "blanking suspended\n" && exitCode == 0;
+    }
+
+    ServerSaverSettings server;
+};
+
+TEST_F(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
+{
     ASSERT_TRUE(setScreenSaverRunning(true));
     EXPECT_TRUE(screenSaverRunning());
     EXPECT_EQ(server.timeout(), 0) << "blanking suspended";
@@ -310,27 +332,16 @@ TEST(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
 
     // A process that ends while the flag is set (as on a scene that fails
     // to load) still gives the server its settings back.
-    int exitCode = -1;
-    EXPECT_EQ(commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " exit", &exitCode),
-              "blanking suspended\n");
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(runProbe("exit"));
     EXPECT_EQ(server.timeout(), 600);
-    server.set(0, 0);
 }
 
-TEST(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
+TEST_F(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
 {
-    ServerSaverSettings server;
-    ASSERT_TRUE(server.usable());
-    server.set(600, 30);
     // The probe survives its own SIGTERM only as a close request: ended by
     // the signal itself, the shell would report 143.
-    int exitCode = -1;
-    EXPECT_EQ(commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " terminate", &exitCode),
-              "blanking suspended\n");
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(runProbe("terminate"));
     EXPECT_EQ(server.timeout(), 600);
-    server.set(0, 0);
 }
 
 class MessageBoxDialog : public testing::Test {
