@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/window.h"
+#include "support/environment.h"
 #include "support/window_class.h"
 
 namespace {
@@ -52,7 +53,13 @@ void expectViewFor(const GlView& view, int width, int height)
     EXPECT_FLOAT_EQ(view.modelview[14], -500.0f) << "the origin 500 units ahead of the eye";
 }
 
-TEST(SaverWindow, OpensSizedCoversTheScreenAndIsReleasedWhole)
+// Messages are only recorded, so a failing case cannot wait for a click.
+class SaverWindow : public testing::Test {
+protected:
+    ScopedEnvironment dialogsOff_{"MORVA_MESSAGEBOX", "stderr"};
+};
+
+TEST_F(SaverWindow, OpensSizedCoversTheScreenAndIsReleasedWhole)
 {
     const int cursorAtStart = cursorCount();
     ASSERT_TRUE(openWindow("saver window test", 320, 240, 32));
@@ -92,7 +99,7 @@ TEST(SaverWindow, OpensSizedCoversTheScreenAndIsReleasedWhole)
     EXPECT_TRUE(unregisterWindowClass("OpenGL", moduleHandle()));
 }
 
-TEST(SaverWindow, ClosingTwiceReportsOnlyTheClassThatIsNoLongerThere)
+TEST_F(SaverWindow, ClosingTwiceReportsOnlyTheClassThatIsNoLongerThere)
 {
     ASSERT_TRUE(openWindow("saver window test", 320, 240, 32));
     closeWindow();
