@@ -82,6 +82,29 @@ void applyCursor(XConnection& x, const PlatformWindow& w)
         XUndefineCursor(x.display, w.xWindow);
 }
 
+// Whether a window manager should show the window full-screen: a popup
+// placed over the whole screen. Only full-screen windows are stacked above
+// panels and docks, and the manager then gives it the screen's exact size.
+bool wantsFullscreen(XConnection& x, const PlatformWindow& w)
+{
+    return w.managed && (w.style & WS_POPUP) && coversScreen(x, w);
+}
+
+// Before the window is mapped its _NET_WM_STATE is a property the client
+// writes in full, from the window's own record, so a window recreated for a
+// pixel format keeps every state it had.
+void writeWmStateProperty(XConnection& x, const PlatformWindow& w)
+{
+    Atom states[2];
+    int count = 0;
+    if (w.topmost)
+        states[count++] = x.netWmStateAbove;
+    if (wantsFullscreen(x, w))
+        states[count++] = x.netWmStateFullscreen;
+    XChangeProperty(x.display, w.xWindow, x.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), count);
+}
+
 // Adds or removes one _NET_WM_STATE atom. Before the window is mapped the
 // property is written directly; afterwards the window manager is asked.
 void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
@@ -89,14 +112,7 @@ void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
     if (!w.managed)
         return;
     if (!w.visible) {
-        Atom states[2];
-        int count = 0;
-        if (w.topmost)
-            states[count++] = x.netWmStateAbove;
-        if (state == x.netWmStateFullscreen && on)
-            states[count++] = x.netWmStateFullscreen;
-        XChangeProperty(x.display, w.xWindow, x.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states), count);
+        writeWmStateProperty(x, w);
         return;
     }
     XEvent event = {};
@@ -109,6 +125,21 @@ void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
     event.xclient.data.l[3] = 1;  // from a normal application
     XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
+}
+
+// A managed window that covers the screen and stays on top hides every other
+// window, so keys typed while one of those has the focus would go where
+// nobody sees them: when the focus really moves away (not during a grab,
+// nor to the pointer's window), such a window takes it back.
+void keepFocusWhenCovering(XConnection& x, const PlatformWindow& w, const XFocusChangeEvent& focus)
+{
+    if (!w.managed || !w.topmost || !w.visible || w.minimised || !coversScreen(x, w))
+        return;
+    if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)
+        return;
+    XErrorTrap trap(x.display);  // the window may be going away meanwhile
+    XSetInputFocus(x.display, w.xWindow, RevertToParent, CurrentTime);
+    trap.failed();
 }
 
 void describeToWindowManager(XConnection& x, const PlatformWindow& w)
@@ -137,7 +168,7 @@ void describeToWindowManager(XConnection& x, const PlatformWindow& w)
         XChangeProperty(x.display, w.xWindow, x.motifWmHints, x.motifWmHints, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
     }
-    setWmState(x, w, x.netWmStateAbove, w.topmost);
+    writeWmStateProperty(x, w);
 }
 
 bool createXWindow(XConnection& x, PlatformWindow& w, const XVisualInfo& visual)
@@ -326,6 +357,8 @@ void translateEvent(XConnection& x, XEvent& event)
             break;
         sendMessage(w, WM_ACTIVATE, packWParam(event.type == FocusIn ? WA_ACTIVE : WA_INACTIVE, 0),
                     0);
+        if (event.type == FocusOut && isWindow(w))
+            keepFocusWhenCovering(x, *w, event.xfocus);
         break;
     case UnmapNotify:
         // Unmapped while meant to be visible: the window manager iconified it.
@@ -642,7 +675,7 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
     }
     if (window->managed && (window->style & WS_POPUP))
         setWmState(*connection, *window, connection->netWmStateFullscreen,
-                   coversScreen(*connection, *window));
+                   wantsFullscreen(*connection, *window));
 
     if (flags & SWP_SHOWWINDOW)
         showWindow(window, SW_SHOW);
