@@ -181,16 +181,20 @@ Geometry windowGeometry(WindowId id)
     return g;
 }
 
-// The share (0 to 1) of the area's pixels on screen that have the colour.
+// The share (0 to 1) of the area's pixels on screen that have the colour
+// ("#RRGGBB"), from ImageMagick's histogram of the area.
 double shareOfColour(const Area& a, const std::string& colour)
 {
     const std::string crop = std::to_string(a.width) + "x" + std::to_string(a.height) + "+" +
                              std::to_string(a.x) + "+" + std::to_string(a.y);
-    const std::string mean = commandOutput(
+    std::istringstream histogram(commandOutput(
         "import -window root png:- 2>/dev/null | convert png:- -crop " + crop +
-        " +repage -fill black +opaque '" + colour + "' -fill white -opaque '" + colour +
-        "' -format '%[fx:mean]' info: 2>/dev/null");
-    return mean.empty() ? -1.0 : std::atof(mean.c_str());
+        " +repage -depth 8 -format %c histogram:info: 2>/dev/null"));
+    std::string line;
+    while (std::getline(histogram, line))
+        if (line.find(" " + colour + " ") != std::string::npos)
+            return std::atof(line.c_str()) / (a.width * a.height);
+    return 0.0;
 }
 
 bool windowManagerAnnounced()
@@ -198,19 +202,27 @@ bool windowManagerAnnounced()
     return rootProperty("_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos;
 }
 
-// Openbox announces itself before it handles map requests: a window mapped
-// in between is never managed. Once a probe window has been managed and is
-// gone again, it manages every window that comes after.
+// Openbox announces itself before it handles map requests, and a window
+// mapped in between is never managed. So a probe window is mapped until one
+// is managed (each try given a few seconds); once it is gone again, openbox
+// manages every window that comes after.
 bool windowManagerManages()
 {
     if (!waitUntil(windowManagerAnnounced))
         return false;
-    WindowId probe = 0;
-    {
-        ChildProcess window("xmessage", {"-title", "morva-wm-probe", "probe"});
-        waitUntil([&] { return (probe = findWindow("^morva-wm-probe$")) != 0 && isManaged(probe); });
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        WindowId probe = 0;
+        {
+            ChildProcess window("xmessage", {"-title", "morva-wm-probe", "probe"});
+            waitUntil([&] { return (probe = findWindow("^morva-wm-probe$")) != 0 && isManaged(probe); },
+                      5s);
+            if (probe != 0 && !isManaged(probe))
+                probe = 0;
+        }
+        if (probe != 0)
+            return waitUntil([&] { return !isManaged(probe); });
     }
-    return probe != 0 && waitUntil([&] { return !isManaged(probe); });
+    return false;
 }
 
 // An X server with openbox managing it. While the session lasts, $DISPLAY
