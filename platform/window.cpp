@@ -127,15 +127,46 @@ void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
                &event);
 }
 
+// Whether the window's _NET_WM_STATE holds the atom (false for a window
+// that is gone).
+bool hasWmState(XConnection& x, Window window, Atom state)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(x.display);
+    const int status = XGetWindowProperty(x.display, window, x.netWmState, 0, 32, False, XA_ATOM,
+                                          &type, &format, &count, &remaining, &data);
+    bool found = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
+        const Atom* states = reinterpret_cast<const Atom*>(data);
+        found = std::find(states, states + count, state) != states + count;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found && !trap.failed();
+}
+
 // A managed window that covers the screen and stays on top hides every other
 // window, so keys typed while one of those has the focus would go where
 // nobody sees them: when the focus really moves away (not during a grab,
-// nor to the pointer's window), such a window takes it back.
+// nor to the pointer's window), such a window takes it back. Another
+// full-screen window is its equal (a second saver, a screen locker), not
+// one it hides: fighting that one for the focus would never end.
 void keepFocusWhenCovering(XConnection& x, const PlatformWindow& w, const XFocusChangeEvent& focus)
 {
     if (!w.managed || !w.topmost || !w.visible || w.minimised || !coversScreen(x, w))
         return;
     if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)
+        return;
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(x.display, &focused, &revert);
+    if (focused == w.xWindow)
+        return;  // the event is older than the focus
+    if (focused != None && focused != PointerRoot &&
+        hasWmState(x, focused, x.netWmStateFullscreen))
         return;
     XErrorTrap trap(x.display);  // the window may be going away meanwhile
     XSetInputFocus(x.display, w.xWindow, RevertToParent, CurrentTime);

@@ -102,6 +102,14 @@ WindowId activeWindow()
     return ids.empty() ? 0 : ids.front();
 }
 
+// How often the active window changes over the next second: xprop prints
+// the value once at the start and again on every change.
+int activeWindowChangesInASecond()
+{
+    const std::string lines = commandOutput("timeout 1 xprop -root -spy _NET_ACTIVE_WINDOW 2>/dev/null");
+    return std::max(0, static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) - 1);
+}
+
 bool isManaged(WindowId id)
 {
     const std::vector<WindowId> ids = stacking();
@@ -293,7 +301,7 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
     EXPECT_EQ(windowProperty(saverId, "_NET_FRAME_EXTENTS"),
               "_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0")
         << "no title bar or border";
-    EXPECT_EQ(activeWindow(), saverId);
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == saverId; })) << hex(activeWindow());
 
     // Above the other window, in the manager's order and on the screen.
     EXPECT_TRUE(stackedAbove(saverId, otherId)) << rootProperty("_NET_CLIENT_LIST_STACKING");
@@ -319,6 +327,48 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
     EXPECT_TRUE(waitUntil([&] { return !isManaged(saverId); }));
     EXPECT_TRUE(waitUntil([&] { return shareOfColour(kOtherInside, otherColour) > 0.99; }))
         << "the other window is not uncovered";
+}
+
+TEST(SaverUnderWindowManager, TwoSaversSettleOnOneFocusAndEachEndsOnEscape)
+{
+    WindowManagerSession session;
+    ASSERT_TRUE(session.ready()) << session.log();
+    xdotool("mousemove 600 600");
+    const std::string title = std::string("^") + kTitle + "$";
+
+    auto first = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
+    const WindowId firstId = waitForWindow(title);
+    ASSERT_NE(firstId, 0u) << first->errors();
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == firstId; }));
+    auto second = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
+    WindowId secondId = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (WindowId id : stacking())
+            if (id != firstId && windowTitle(id) == std::string("\"") + kTitle + "\"" &&
+                windowGeometry(id).height == kScreenHeight)
+                secondId = id;
+        return secondId != 0;
+    }, 60s)) << second->errors();
+
+    // Each takes the focus back from the windows it covers, but not from the
+    // other: once the second is up, the focus stays where it is.
+    int changes = 0;
+    EXPECT_TRUE(waitUntil([&] { return (changes = activeWindowChangesInASecond()) == 0; }))
+        << "the focus moved " << changes << " times in the last second";
+    const WindowId focused = activeWindow();
+    EXPECT_TRUE(focused == firstId || focused == secondId) << hex(focused);
+
+    // Escape ends the one with the focus; the focus passes to the other,
+    // which the next Escape ends.
+    xdotool("key Escape");
+    ChildProcess& focusedSaver = focused == firstId ? *first : *second;
+    ChildProcess& otherSaver = focused == firstId ? *second : *first;
+    const WindowId otherId = focused == firstId ? secondId : firstId;
+    EXPECT_EQ(focusedSaver.waitForExit(), 0) << focusedSaver.errors();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == otherId; })) << hex(activeWindow());
+    ASSERT_TRUE(otherSaver.running()) << otherSaver.errors();
+    xdotool("key Escape");
+    EXPECT_EQ(otherSaver.waitForExit(), 0) << otherSaver.errors();
 }
 
 TEST(MessageBoxUnderWindowManager, IsAFocusedDialogTitledWithItsCaptionThatReturnCloses)
