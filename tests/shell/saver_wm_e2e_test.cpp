@@ -233,14 +233,23 @@ bool windowManagerManages()
     return false;
 }
 
+// The server stays up between clients: the tools the test runs connect and
+// leave while openbox starts, and a reset then would pull the display away
+// from under it.
+std::vector<std::string> withNoReset(std::vector<std::string> options)
+{
+    options.push_back("-noreset");
+    return options;
+}
+
 // An X server with openbox managing it. While the session lasts, $DISPLAY
 // names that server, so the X tools the test runs and every child it starts
 // talk to it and never to the display the other tests share.
 class WindowManagerSession {
 public:
-    explicit WindowManagerSession(const std::vector<std::string>& serverOptions = {})
+    explicit WindowManagerSession(std::vector<std::string> serverOptions = {})
         : server_(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                  serverOptions),
+                  withNoReset(serverOptions)),
           display_("DISPLAY", server_.display().c_str())
     {
         if (server_.display().empty())
@@ -252,7 +261,16 @@ public:
 
     // Whether openbox runs and has taken the screen over.
     bool ready() const { return ready_; }
-    std::string log() const { return windowManager_ ? windowManager_->errors() : "no Xvfb"; }
+    // What went wrong when it is not ready.
+    std::string log()
+    {
+        if (!windowManager_)
+            return "no Xvfb";
+        return "on " + server_.display() + ", openbox " +
+               (windowManager_->running() ? "runs" : "ended") + ", said: " +
+               windowManager_->errors() + "; the root's properties: " +
+               commandOutput("xprop -root 2>&1 | grep -E '^_NET_(SUPPORTING|CLIENT)'");
+    }
 
 private:
     PrivateXServer server_;
