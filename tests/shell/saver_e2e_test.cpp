@@ -6,17 +6,11 @@
 // machine needs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +20,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/commands.h"
+#include "support/processes.h"
 #include "support/window_class.h"
 
 namespace {
@@ -34,128 +29,23 @@ using namespace std::chrono_literals;
 
 constexpr char kTitle[] = "morva! screen saver v1e-32 beta";
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// An environment variable a saver run is started with.
-struct Setting {
-    const char* name;
-    const char* value;
-};
-
-// One run of the saver, its standard streams kept in files.
-class SaverProcess {
+// One run of the saver, its standard streams kept in files; message boxes
+// only go to standard error.
+class SaverProcess : public ChildProcess {
 public:
     explicit SaverProcess(const std::vector<std::string>& arguments,
                           const std::vector<Setting>& environment = {})
+        : ChildProcess(MORVA_TEST_SAVER, arguments, withoutDialogs(environment))
     {
-        const std::string base = testing::TempDir() + "morva-e2e-" + std::to_string(getpid()) +
-                                 "-" + std::to_string(counter++);
-        outPath_ = base + ".out";
-        errPath_ = base + ".err";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            setenv("MORVA_MESSAGEBOX", "stderr", 1);
-            for (const Setting& setting : environment)
-                setenv(setting.name, setting.value, 1);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(MORVA_TEST_SAVER));
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(MORVA_TEST_SAVER, argv.data());
-            _exit(127);
-        }
     }
-    ~SaverProcess()
-    {
-        if (pid_ > 0 && running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::remove(outPath_.c_str());
-        std::remove(errPath_.c_str());
-    }
-
-    bool running()
-    {
-        if (exited_)
-            return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = status;
-            return false;
-        }
-        return true;
-    }
-
-    // The exit code, or -1 if it did not end in time (it is then killed).
-    int waitForExit(std::chrono::milliseconds timeout = kExitTimeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (running()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                exited_ = true;
-                return -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-    void signal(int number) { kill(pid_, number); }
-
-    // Whether the process has a handler for the signal, from the kernel's
-    // record of caught signals.
-    bool catches(int number) const
-    {
-        std::istringstream status(slurp("/proc/" + std::to_string(pid_) + "/status"));
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("SigCgt:", 0) == 0)
-                return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
-        return false;
-    }
-
-    std::string errors() const { return slurp(errPath_); }
-    std::string output() const { return slurp(outPath_); }
-
-    // Generous: on a loaded machine a start or a shutdown can take seconds.
-    static constexpr std::chrono::milliseconds kExitTimeout = 60s;
 
 private:
-    static inline int counter = 0;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-    std::string outPath_, errPath_;
-};
-
-// Waits until the condition holds, checking every 50 ms; false when it did
-// not within the timeout.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
+    static std::vector<Setting> withoutDialogs(std::vector<Setting> environment)
+    {
+        environment.insert(environment.begin(), {"MORVA_MESSAGEBOX", "stderr"});
+        return environment;
     }
-    return true;
-}
+};
 
 // The id of the saver's viewable window, waiting for it up to a minute (the
 // scene is generated and loaded first); empty when none appeared.
@@ -344,58 +234,6 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
     EXPECT_EQ(saver.waitForExit(), 0);
 }
 
-// An X server of the test's own, started with the given options on a free
-// display number; stopped when the object goes.
-class PrivateXServer {
-public:
-    explicit PrivateXServer(const std::vector<std::string>& options)
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            // The server writes its display number on the descriptor once it
-            // accepts connections.
-            std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                              "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-            words.insert(words.end(), options.begin(), options.end());
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execvp("Xvfb", argv.data());
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        pollfd wait = {ready[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 60000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~PrivateXServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Empty when the server did not start.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingAndEndsWithZero)
 {
     struct Case {
@@ -412,7 +250,7 @@ TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingA
          "ERROR: Can't Create A GL Rendering Context.\n"},
     };
     for (const Case& c : cases) {
-        PrivateXServer server(c.serverOptions);
+        PrivateXServer server("640x480x24", c.serverOptions);
         ASSERT_FALSE(server.display().empty()) << c.what << ": no Xvfb";
         std::vector<Setting> environment = c.environment;
         environment.push_back({"DISPLAY", server.display().c_str()});

@@ -36,18 +36,6 @@ struct Area {
 };
 constexpr Area kOtherInside = {180, 180, 200, 80};
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // Whether the condition holds at every check over the whole period.
 template <typename Condition>
 bool holdsThroughout(Condition condition, std::chrono::milliseconds period = 1500ms)

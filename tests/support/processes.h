@@ -107,6 +107,20 @@ public:
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
+    void signal(int number) { kill(pid_, number); }
+
+    // Whether the process has a handler for the signal, from the kernel's
+    // record of caught signals.
+    bool catches(int number) const
+    {
+        std::istringstream status(fileText("/proc/" + std::to_string(pid_) + "/status"));
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+        return false;
+    }
+
     std::string errors() const { return fileText(errPath_); }
     std::string output() const { return fileText(outPath_); }
 
@@ -117,6 +131,20 @@ private:
     int status_ = 0;
     std::string outPath_, errPath_;
 };
+
+// Waits until the condition holds, checking every 50 ms; false when it did
+// not within the timeout.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // An Xvfb of the test's own, with one screen of the given size and any
 // further options, on a display number the server picks; stopped when the
