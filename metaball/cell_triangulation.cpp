@@ -1,7 +1,6 @@
 // Marching-cubes triangulation of one octree leaf cell, straight to GL in
 // immediate mode, with texture coordinates from the surface normal.
-#include <GL/gl.h>
-
+#include "metaball/cell_emission.h"
 #include "metaball/metaball_surface.h"
 
 namespace {
@@ -36,16 +35,8 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
         interpolateEdge(a.position, b.position, a.value, b.value, points[e], values[e]);
     }
 
-    glBegin(GL_TRIANGLES);
-    const int32_t* row = kTriangleTable[mask];
-    for (int i = 0; row[i] != -1; i += 3)
-        for (int v = 0; v < 3; ++v) {
-            const int e = row[i + v];
-            const Vector3 st = surfaceTexCoord(points[e], values[e]);
-            glTexCoord2f(st.x, st.y);
-            glVertex3f(points[e].x, points[e].y, points[e].z);
-        }
-    glEnd();
+    emitCellTriangles(mask, points,
+                      [&](const Vector3& p, int e) { return surfaceTexCoord(p, values[e]); });
     return true;
 }
 

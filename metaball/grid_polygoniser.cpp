@@ -1,7 +1,6 @@
 // The uniform-grid polygoniser behind the surface's draw() slot: every cell
 // of the fixed 16^3 lattice is triangulated, with no culling or pruning.
-#include <GL/gl.h>
-
+#include "metaball/cell_emission.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
 #include "shader/shader.h"
@@ -43,15 +42,6 @@ bool MetaballSurface::triangulateGridCell(const GridCellRef& cell) const
         points[e] = interpolateGridEdge(a.position, b.position, a.value, b.value, isoLevel);
     }
 
-    glBegin(GL_TRIANGLES);
-    const int32_t* row = kTriangleTable[mask];
-    for (int i = 0; row[i] != -1; i += 3)
-        for (int v = 0; v < 3; ++v) {
-            const Vector3& p = points[row[i + v]];
-            const Vector3 st = gridTexCoord(p);
-            glTexCoord2f(st.x, st.y);
-            glVertex3f(p.x, p.y, p.z);
-        }
-    glEnd();
+    emitCellTriangles(mask, points, [&](const Vector3& p, int) { return gridTexCoord(p); });
     return true;
 }
