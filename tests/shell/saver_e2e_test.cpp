@@ -62,35 +62,6 @@ bool saverWindowExists(const char* display = nullptr)
     return !commandOutput(prefix + "xdotool search --name '^" + kTitle + "$' 2>/dev/null").empty();
 }
 
-struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;
-    bool overrideRedirect = false;
-    bool viewable = false;
-};
-
-Geometry windowGeometry(const std::string& id)
-{
-    Geometry g;
-    std::istringstream info(commandOutput("xwininfo -id " + id));
-    std::string line;
-    auto valueAfter = [&](const char* label, int& value) {
-        const size_t at = line.find(label);
-        if (at != std::string::npos)
-            value = std::atoi(line.c_str() + at + std::string(label).size());
-    };
-    while (std::getline(info, line)) {
-        valueAfter("Absolute upper-left X:", g.x);
-        valueAfter("Absolute upper-left Y:", g.y);
-        valueAfter("Width:", g.width);
-        valueAfter("Height:", g.height);
-        if (line.find("Override Redirect State: yes") != std::string::npos)
-            g.overrideRedirect = true;
-        if (line.find("Map State: IsViewable") != std::string::npos)
-            g.viewable = true;
-    }
-    return g;
-}
-
 // The saver reads the cursor when it handles a move, not from the move
 // itself, so two moves handled together count as one. Nothing outside the
 // saver tells when it has handled one; the pause is many frame times even on
@@ -141,7 +112,7 @@ TEST_P(SaverRun, CoversTheScreenKeepsRunningAndEndsWithZeroWhenStopped)
 
     // The window is shown at its opening size and covers the screen a moment
     // later: 1024 + border 1 - 1 across, 768 + border 1 - 2 down, topmost.
-    Geometry g;
+    WindowGeometry g;
     waitUntil([&] {
         g = windowGeometry(id);
         return g.width == 1024 && g.height == 767;

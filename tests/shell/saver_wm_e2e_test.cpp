@@ -151,32 +151,6 @@ WindowId managedDialog()
     return 0;
 }
 
-struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;
-    bool overrideRedirect = false;
-};
-
-Geometry windowGeometry(WindowId id)
-{
-    Geometry g;
-    std::istringstream info(commandOutput("xwininfo -id " + hex(id) + " 2>/dev/null"));
-    std::string line;
-    auto valueAfter = [&](const std::string& label, int& value) {
-        const size_t at = line.find(label);
-        if (at != std::string::npos)
-            value = std::atoi(line.c_str() + at + label.size());
-    };
-    while (std::getline(info, line)) {
-        valueAfter("Absolute upper-left X:", g.x);
-        valueAfter("Absolute upper-left Y:", g.y);
-        valueAfter("Width:", g.width);
-        valueAfter("Height:", g.height);
-        if (line.find("Override Redirect State: yes") != std::string::npos)
-            g.overrideRedirect = true;
-    }
-    return g;
-}
-
 // The share (0 to 1) of the area's pixels on screen that have the colour
 // ("#RRGGBB"), from ImageMagick's histogram of the area.
 double shareOfColour(const Area& a, const std::string& colour)
@@ -293,9 +267,9 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
     // Full-screen is what puts a managed window above every other, panels
     // included, and the manager makes it exactly as large as the screen,
     // rather than the pixel shorter the saver asks for when it places itself.
-    Geometry g;
+    WindowGeometry g;
     EXPECT_TRUE(waitUntil([&] {
-        g = windowGeometry(saverId);
+        g = windowGeometry(hex(saverId));
         return g.width == kScreenWidth && g.height == kScreenHeight;
     })) << g.width << "x" << g.height;
     EXPECT_EQ(g.x, 0);
@@ -351,7 +325,7 @@ TEST(SaverUnderWindowManager, TwoSaversSettleOnOneFocusAndEachEndsOnEscape)
     ASSERT_TRUE(waitUntil([&] {
         for (WindowId id : stacking())
             if (id != firstId && windowTitle(id) == std::string("\"") + kTitle + "\"" &&
-                windowGeometry(id).height == kScreenHeight)
+                windowGeometry(hex(id)).height == kScreenHeight)
                 secondId = id;
         return secondId != 0;
     }, 60s)) << second->errors();

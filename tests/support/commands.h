@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 // Everything the command writes on standard output (add " 2>&1" to the
@@ -52,4 +53,36 @@ inline std::string screenColour(int x, int y)
                                             "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
     const size_t colour = pixel.find("  #");
     return colour == std::string::npos ? std::string() : pixel.substr(colour + 2, 7);
+}
+
+// A window's place and state as xwininfo reports them; x and y stay -1 when
+// the window cannot be read.
+struct WindowGeometry {
+    int x = -1, y = -1, width = 0, height = 0;
+    bool overrideRedirect = false;
+    bool viewable = false;
+};
+
+// id as xwininfo takes it: hex ("0x1a00003") or decimal.
+inline WindowGeometry windowGeometry(const std::string& id)
+{
+    WindowGeometry g;
+    std::istringstream info(commandOutput("xwininfo -id " + id + " 2>/dev/null"));
+    std::string line;
+    auto valueAfter = [&](const std::string& label, int& value) {
+        const size_t at = line.find(label);
+        if (at != std::string::npos)
+            value = std::atoi(line.c_str() + at + label.size());
+    };
+    while (std::getline(info, line)) {
+        valueAfter("Absolute upper-left X:", g.x);
+        valueAfter("Absolute upper-left Y:", g.y);
+        valueAfter("Width:", g.width);
+        valueAfter("Height:", g.height);
+        if (line.find("Override Redirect State: yes") != std::string::npos)
+            g.overrideRedirect = true;
+        if (line.find("Map State: IsViewable") != std::string::npos)
+            g.viewable = true;
+    }
+    return g;
 }
