@@ -5,7 +5,6 @@
 
 #include <GL/glext.h>
 
-#include "shader/shader_layer.h"
 #include "texture/render_device.h"
 
 namespace {
@@ -22,22 +21,6 @@ GLsizei nextPowerOfTwo(GLsizei n)
     while (p < n)
         p <<= 1;
     return p;
-}
-
-// Texturing off on every unit the shader state cache may have enabled but
-// unit 0, so only the kept image reaches the quad; the caller's attribute
-// push brings the units back.
-void disableOtherTextureUnits()
-{
-    if (!renderDevice.multitextureAvailable || !renderDevice.activeTexture)
-        return;
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    for (GLint unit = 1; unit < units && unit < GLint(kTrackedTextureUnits); ++unit) {
-        renderDevice.activeTexture(GLenum(GL_TEXTURE0_ARB + unit));
-        glDisable(GL_TEXTURE_2D);
-    }
-    renderDevice.activeTexture(GL_TEXTURE0_ARB);
 }
 
 }  // namespace
@@ -139,7 +122,7 @@ void TrailImage::restore()
     glDisable(GL_CULL_FACE);
     glDisable(GL_DITHER);
     glDisable(GL_COLOR_LOGIC_OP);
-    disableOtherTextureUnits();
+    renderDevice.disableTexturing();  // only the kept image reaches the quad
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);

@@ -92,9 +92,8 @@ void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
     glPopAttrib();
 }
 
-// Inside fadeScreen's attribute push, which also restores the active unit.
-// A black quad must be untextured on every unit, or a unit left on by a
-// multitexture shader would scale the quad's alpha and spoil the fade.
+// The fade's black quad must be untextured on every unit, or a unit left on
+// by a multitexture shader would scale the quad's alpha and spoil the fade.
 void RenderDevice::disableTexturing()
 {
     if (!multitextureAvailable || activeTexture == nullptr) {

@@ -34,8 +34,9 @@ public:
     // With a current context: whether GL_EXTENSIONS names the extension as a
     // whole word (a longer name that merely starts with it does not count).
     static bool hasExtension(const char* name);
-
-private:
+    // Switches 2D texturing off on every unit the shaders may have switched
+    // on (units 0 and 1), leaving unit 0 active; for use inside an attribute
+    // push of GL_ENABLE_BIT or GL_TEXTURE_BIT, whose pop brings them back.
     void disableTexturing();
 };
 
