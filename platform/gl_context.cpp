@@ -245,7 +245,7 @@ bool deleteGlContext(RenderContext* renderContext)
 bool swapBuffers(DeviceContext* context)
 {
     XConnection* x = existingXConnection();
-    if (!windowHasFormat(context) || x == nullptr)
+    if (!windowHasFormat(context) || x == nullptr || context->window->xWindow == 0)
         return false;
     glXSwapBuffers(x->display, context->window->xWindow);
     return true;

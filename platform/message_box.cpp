@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/x_display.h"
 
 namespace {
@@ -26,6 +27,9 @@ constexpr int kMaximumWidth = 900;
 // How long to wait for the server (and a window manager) to show the box
 // before giving it the focus anyway.
 constexpr int kMapTimeoutMs = 3000;
+// The longest the dialog sleeps without looking for a request to end (the
+// signal handler also wakes it at once).
+constexpr int kWakeCheckMs = 500;
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -227,6 +231,7 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     d.display = XOpenDisplay(nullptr);
     if (d.display == nullptr)
         return false;
+    keepConnectionErrors(d.display);
     d.screen = DefaultScreen(d.display);
     d.font = XLoadQueryFont(d.display, "-*-helvetica-medium-r-normal--14-*-*-*-*-*-iso8859-1");
     if (d.font == nullptr)
@@ -251,8 +256,14 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     XSetFont(d.display, d.gc, d.font->fid);
     const Atom deleteWindow = XInternAtom(d.display, "WM_DELETE_WINDOW", False);
 
+    // A request to end the program, or a broken connection, closes the box
+    // as if it had been dismissed.
     bool open = true;
-    while (open) {
+    while (open && !terminationPending() && !connectionLost()) {
+        if (XPending(d.display) == 0) {
+            waitForXInput(d.display, kWakeCheckMs);
+            continue;
+        }
         XEvent event;
         XNextEvent(d.display, &event);
         switch (event.type) {

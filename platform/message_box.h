@@ -5,7 +5,9 @@
 //
 // MORVA_MESSAGEBOX=stderr in the environment turns the dialog off: the line
 // is written and the call returns at once as if OK had been pressed. The same
-// happens when no display can be opened.
+// happens when no display can be opened. A request to end the program (a
+// termination signal, see catchTerminationSignals) closes a box as if OK had
+// been pressed, within half a second at most.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -5,8 +6,10 @@
 
 #include "platform/messages.h"
 #include "platform/system.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
+#include "platform/x_display.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ struct ThreadQueue {
     bool quitRequested = false;
     int quitCode = 0;
 };
+
+constexpr int kConnectionLostExitCode = 1;
+bool connectionLossSeen = false;
 
 thread_local ThreadQueue queue;
 
@@ -51,6 +57,11 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
     pumpXEvents();
     if (takeTerminationRequest())
         closeAllWindows();
+    if (connectionLost() && !connectionLossSeen) {
+        connectionLossSeen = true;
+        forgetXWindows();
+        postQuitMessage(kConnectionLostExitCode);
+    }
     auto& messages = queue.messages;
     for (auto it = messages.begin(); it != messages.end(); ++it) {
         if ((window != nullptr && it->window != window) || !inRange(it->message, first, last))
@@ -73,6 +84,20 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
         return true;
     }
     return false;
+}
+
+bool waitForMessage(uint32_t timeoutMs)
+{
+    if (!queue.messages.empty() || queue.quitRequested || terminationPending())
+        return true;
+    XConnection* x = existingXConnection();
+    if (x == nullptr || connectionLost()) {
+        // Nothing can arrive but a signal: sleep on its pipe alone.
+        pollfd wake = {terminationWakeDescriptor(), POLLIN, 0};
+        return poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeoutMs)) > 0 ||
+               connectionLost();
+    }
+    return waitForXInput(x->display, static_cast<int>(timeoutMs));
 }
 
 LResult dispatchMessage(const Message& message)

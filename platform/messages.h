@@ -94,9 +94,15 @@ constexpr int32_t signedHighWord(uintptr_t value) { return static_cast<int16_t>(
 // thread messages) whose number lies in [first, last] (0, 0: every number).
 // Input from the X server is read first; sent messages it carries are
 // delivered to their procedures on the way. WM_QUIT comes only once no other
-// message is waiting. Never blocks; false when nothing is waiting.
+// message is waiting. When the connection to the display breaks, every
+// window loses its X window and a WM_QUIT carrying 1 is posted. Never
+// blocks; false when nothing is waiting.
 bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t last,
                  uint32_t removal);
+// Sleeps until a message may be waiting (input or anything else from the X
+// server), a termination signal arrives, or timeoutMs have passed; true when
+// something came. A message already queued returns at once.
+bool waitForMessage(uint32_t timeoutMs);
 // Calls the procedure of the message's window; 0 for thread messages.
 LResult dispatchMessage(const Message& message);
 // Calls the window's procedure now, bypassing the queue.

@@ -1,14 +1,19 @@
 #include "platform/system.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "core/byte_string.h"
+#include "platform/termination.h"
 #include "platform/x_display.h"
 
 #ifdef MORVA_HAVE_DPMS
@@ -27,21 +32,15 @@ constexpr const char* kSceneFolder = "###morva!_data###";
 // <prefix>/libexec/xscreensaver/morva.
 constexpr const char* kInstalledData[] = {"/../share/morva", "/../../share/morva"};
 
-// The X server's blanking settings as they were before the saver suspended
-// them.
-struct ServerBlanking {
-    bool suspended = false;
-    int timeout = 0, interval = 0, preferBlanking = 0, allowExposures = 0;
-    bool dpmsWasEnabled = false;
-};
-
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 bool saverRunning = false;
+bool blankingSuspended = false;  // a suspend request of ours is in force
 volatile sig_atomic_t terminationRequested = 0;
-bool signalHandled[sizeof kTerminationSignals / sizeof kTerminationSignals[0]] = {};
-ServerBlanking savedBlanking;
-bool restoreAtExitRegistered = false;
+bool signalsCaught = false;
+// Written by the signal handler so that a wait on it ends at once (the flag
+// alone could be set just before the wait begins). Both ends non-blocking.
+int wakePipe[2] = {-1, -1};
 
 bool isDirectory(const std::string& path)
 {
@@ -65,88 +64,132 @@ std::string executablePath()
     }
 }
 
+// The server keeps a suspension as a resource of the requesting connection
+// and frees it, with its effect, when that connection closes. Without the
+// extension the server's blanking stays as it is.
 void suspendServerBlanking()
 {
     XConnection* x = xConnection();
-    if (x == nullptr || savedBlanking.suspended)
+    if (x == nullptr || blankingSuspended)
         return;
-    ServerBlanking& saved = savedBlanking;
-    XGetScreenSaver(x->display, &saved.timeout, &saved.interval, &saved.preferBlanking,
-                    &saved.allowExposures);
-    // A timeout of 0 turns the server's saver off; the reset ends a blanking
-    // that is already under way.
-    XSetScreenSaver(x->display, 0, saved.interval, saved.preferBlanking, saved.allowExposures);
-    XResetScreenSaver(x->display);
-#ifdef MORVA_HAVE_DPMS
     int eventBase = 0, errorBase = 0;
-    if (DPMSQueryExtension(x->display, &eventBase, &errorBase) && DPMSCapable(x->display)) {
-        CARD16 level = 0;
-        BOOL enabled = False;
-        DPMSInfo(x->display, &level, &enabled);
-        saved.dpmsWasEnabled = enabled;
-        if (enabled)
-            DPMSDisable(x->display);
+    if (XScreenSaverQueryExtension(x->display, &eventBase, &errorBase)) {
+        XScreenSaverSuspend(x->display, True);
+        blankingSuspended = true;
     }
-#endif
+    // Ends a blanking that is already under way.
+    XResetScreenSaver(x->display);
     XSync(x->display, False);
-    saved.suspended = true;
 }
 
-void restoreServerBlanking()
+void resumeServerBlanking()
 {
     XConnection* x = existingXConnection();
-    if (x == nullptr || !savedBlanking.suspended)
+    if (x == nullptr || !blankingSuspended)
         return;
-    const ServerBlanking& saved = savedBlanking;
-    XSetScreenSaver(x->display, saved.timeout, saved.interval, saved.preferBlanking,
-                    saved.allowExposures);
-#ifdef MORVA_HAVE_DPMS
-    if (saved.dpmsWasEnabled)
-        DPMSEnable(x->display);
-#endif
-    // A round trip: the settings are in force before the program goes on
-    // (or ends).
+    XScreenSaverSuspend(x->display, False);
     XSync(x->display, False);
-    savedBlanking.suspended = false;
+    blankingSuspended = false;
 }
 
-// The server keeps its settings after we disconnect, so a process that ends
-// with the flag set (a scene that fails to load exits directly) still gives
-// the server its blanking back.
-void restoreAtExit()
+// Only records the request and wakes whoever waits; the program's own
+// thread acts on it. errno is kept for the code the signal interrupted.
+void requestTermination(int)
 {
-    if (saverRunning)
-        restoreServerBlanking();
-}
-
-// Only records the request; the message queue turns it into close requests
-// on the program's own thread. A second signal finds the default restored.
-void requestTermination(int signalNumber)
-{
+    const int savedErrno = errno;
     terminationRequested = 1;
-    signal(signalNumber, SIG_DFL);
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
 }
 
-void catchTerminationSignals(bool catching)
+void drainWakePipe()
 {
-    for (size_t i = 0; i < sizeof kTerminationSignals / sizeof kTerminationSignals[0]; ++i) {
-        const int number = kTerminationSignals[i];
-        if (catching) {
-            struct sigaction current = {};
-            sigaction(number, nullptr, &current);
-            if (current.sa_handler != SIG_DFL)
-                continue;  // the program (or its host) decided otherwise
-            struct sigaction request = {};
-            request.sa_handler = requestTermination;
-            sigemptyset(&request.sa_mask);
-            sigaction(number, &request, nullptr);
-            signalHandled[i] = true;
-        } else if (signalHandled[i]) {
-            signal(number, SIG_DFL);
-            signalHandled[i] = false;
-        }
+    char bytes[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
 }
+
+MonitorPower powerNamed(const std::string& word)
+{
+    if (word == "standby")
+        return MonitorPower::Standby;
+    if (word == "suspend")
+        return MonitorPower::Suspend;
+    if (word == "off")
+        return MonitorPower::Off;
+    return MonitorPower::On;
+}
+
+MonitorPower powerFromFile(const char* path)
+{
+    std::ifstream file(path);
+    std::string word;
+    file >> word;
+    return powerNamed(word);
+}
+
+#ifdef MORVA_HAVE_DPMS
+bool dpmsUsable(XConnection& x)
+{
+    static Display* probed = nullptr;
+    static bool usable = false;
+    if (probed != x.display) {
+        int eventBase = 0, errorBase = 0;
+        usable = DPMSQueryExtension(x.display, &eventBase, &errorBase) && DPMSCapable(x.display);
+        probed = x.display;
+    }
+    return usable;
+}
+
+MonitorPower powerForLevel(CARD16 level)
+{
+    switch (level) {
+    case DPMSModeStandby:
+        return MonitorPower::Standby;
+    case DPMSModeSuspend:
+        return MonitorPower::Suspend;
+    case DPMSModeOff:
+        return MonitorPower::Off;
+    default:
+        return MonitorPower::On;
+    }
+}
+
+// What the server's own timer would do, had the suspension not stopped it:
+// the deepest level whose timeout the idle time has reached, never a
+// shallower one than the monitor is in. Input powers the monitor up again
+// in the server itself.
+void applyUserPowerTimeouts(XConnection& x, CARD16 level)
+{
+    CARD16 standby = 0, suspend = 0, off = 0;
+    if (!DPMSGetTimeouts(x.display, &standby, &suspend, &off))
+        return;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr)
+        return;
+    const bool known = XScreenSaverQueryInfo(x.display, x.root, info) != 0;
+    const unsigned long idleMs = info->idle;
+    XFree(info);
+    if (!known)
+        return;
+    auto reached = [&](CARD16 seconds) { return seconds > 0 && idleMs >= seconds * 1000ul; };
+    CARD16 target = level;
+    if (reached(off))
+        target = DPMSModeOff;
+    else if (reached(suspend))
+        target = DPMSModeSuspend;
+    else if (reached(standby))
+        target = DPMSModeStandby;
+    if (target <= level)
+        return;
+    XErrorTrap trap(x.display);  // refused if DPMS was switched off meanwhile
+    DPMSForceLevel(x.display, target);
+    trap.failed();
+}
+#endif
 
 }  // namespace
 
@@ -189,13 +232,10 @@ bool setScreenSaverRunning(bool running)
         return true;
     saverRunning = running;
     if (running) {
-        if (!restoreAtExitRegistered && std::atexit(restoreAtExit) == 0)
-            restoreAtExitRegistered = true;
+        catchTerminationSignals();
         suspendServerBlanking();
-        catchTerminationSignals(true);
     } else {
-        catchTerminationSignals(false);
-        restoreServerBlanking();
+        resumeServerBlanking();
     }
     return true;
 }
@@ -205,10 +245,67 @@ bool screenSaverRunning()
     return saverRunning;
 }
 
+void catchTerminationSignals()
+{
+    if (signalsCaught)
+        return;
+    signalsCaught = true;
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
+    for (const int number : kTerminationSignals) {
+        struct sigaction current = {};
+        sigaction(number, nullptr, &current);
+        if (current.sa_handler != SIG_DFL)
+            continue;  // the program (or its host) decided otherwise
+        struct sigaction request = {};
+        request.sa_handler = requestTermination;
+        sigemptyset(&request.sa_mask);
+        // Every signal of the set waits while the handler runs, so two in a
+        // row never interleave their writes.
+        for (const int other : kTerminationSignals)
+            sigaddset(&request.sa_mask, other);
+        sigaction(number, &request, nullptr);
+    }
+}
+
 bool takeTerminationRequest()
 {
     if (!terminationRequested)
         return false;
     terminationRequested = 0;
+    drainWakePipe();
     return true;
+}
+
+bool terminationPending()
+{
+    return terminationRequested != 0;
+}
+
+int terminationWakeDescriptor()
+{
+    return wakePipe[0];
+}
+
+MonitorPower monitorPower()
+{
+    const char* file = std::getenv("MORVA_MONITOR_POWER_FILE");
+    if (file != nullptr && file[0] != '\0')
+        return powerFromFile(file);
+#ifdef MORVA_HAVE_DPMS
+    XConnection* x = existingXConnection();
+    if (x == nullptr || !dpmsUsable(*x))
+        return MonitorPower::On;
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (!DPMSInfo(x->display, &level, &enabled))
+        return MonitorPower::On;
+    if (saverRunning && enabled) {
+        applyUserPowerTimeouts(*x, level);
+        DPMSInfo(x->display, &level, &enabled);
+    }
+    return powerForLevel(level);
+#else
+    return MonitorPower::On;
+#endif
 }

@@ -24,18 +24,36 @@ bool windowsDirectory(ByteString& directory);
 bool setCurrentDirectory(const char* path);
 
 // The system-wide "screen saver running" flag. While it is set the X server's
-// own blanking is suspended, so it does not draw over the saver; clearing it
-// (or the process ending while it is set) restores the server's settings.
+// own blanking is suspended (the MIT-SCREEN-SAVER suspend request), so it
+// does not draw over the saver. The server ends the suspension by itself when
+// the flag is cleared or the program's connection closes for any reason, so
+// no end of the process can leave the server's settings changed. The
+// suspension also stops the server's DPMS timeouts; while the flag is set,
+// monitorPower() applies the user's DPMS timeouts in the server's place.
 // The flag is shared with the X server only when a display can be opened;
 // the process-local value is kept either way.
 //
-// While it is set, SIGTERM, SIGINT and SIGHUP (where the program left them
-// at their default) become close requests: the next peekMessage sends
-// WM_CLOSE to every window, so a host that stops the saver with a signal
-// gets the same orderly shutdown as a user. A second signal before that
-// ends the process at once.
+// Setting the flag also catches the termination signals (see below).
 bool setScreenSaverRunning(bool running);
 bool screenSaverRunning();
 
-// True once, after a termination signal arrived while the flag was set.
+// From the first call on, SIGTERM, SIGINT and SIGHUP (where the program left
+// them at their default) become requests to end: the next peekMessage sends
+// WM_CLOSE to every window, a message box closes as if dismissed, and the
+// waits of this layer wake up. The handlers stay for the rest of the
+// process, so a second signal during the shutdown changes nothing.
+void catchTerminationSignals();
+// True once for every batch of termination signals that arrived.
 bool takeTerminationRequest();
+// Whether a termination signal arrived and has not been taken yet.
+bool terminationPending();
+
+// The monitor's power state, as the display's DPMS reports it. A display
+// without DPMS (or none at all) counts as on.
+enum class MonitorPower { On, Standby, Suspend, Off };
+// While the screen-saver flag is set this first powers the monitor down
+// when the user's DPMS timeouts have run out (the server's own timer is
+// suspended with its blanking). With MORVA_MONITOR_POWER_FILE set, the
+// state is the word ("on", "standby", "suspend" or "off") that file holds,
+// on for anything else: a stand-in for servers without DPMS.
+MonitorPower monitorPower();

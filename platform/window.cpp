@@ -363,6 +363,18 @@ void sendSize(PlatformWindow* w, WParam kind, int32_t width, int32_t height)
     sendMessage(w, WM_SIZE, kind, packLParam(width, height));
 }
 
+// Another client destroyed the X window (or a request on it failed as on a
+// destroyed one): nothing more is asked of it, and the procedure hears a
+// close request, as from the window manager. The record stays until the
+// program destroys the window itself.
+void loseXWindow(PlatformWindow* w)
+{
+    if (w->xWindow == 0)
+        return;
+    w->xWindow = 0;
+    sendMessage(w, WM_CLOSE, 0, 0);
+}
+
 void translateEvent(XConnection& x, XEvent& event)
 {
     PlatformWindow* w = windowForXWindow(event.xany.window);
@@ -425,6 +437,10 @@ void translateEvent(XConnection& x, XEvent& event)
         if (w->topmost && !w->managed && event.xvisibility.state != VisibilityUnobscured)
             XRaiseWindow(x.display, w->xWindow);
         break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == w->xWindow)
+            loseXWindow(w);
+        break;
     case ClientMessage:
         if (event.xclient.message_type == x.wmProtocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == x.wmDeleteWindow)
@@ -454,6 +470,19 @@ void pumpXEvents()
         XEvent event;
         XNextEvent(x->display, &event);
         translateEvent(*x, event);
+    }
+    // A procedure may destroy its window on the close request: walk a copy.
+    const std::vector<PlatformWindow*> open = windows;
+    for (PlatformWindow* w : open)
+        if (isWindow(w) && w->xWindow != 0 && takeWindowError(w->xWindow))
+            loseXWindow(w);
+}
+
+void forgetXWindows()
+{
+    for (PlatformWindow* w : windows) {
+        w->xWindow = 0;
+        w->colormap = 0;
     }
 }
 

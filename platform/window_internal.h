@@ -39,10 +39,14 @@ struct PlatformWindow {
 // The window whose X window this is, or null.
 PlatformWindow* windowForXWindow(Window xWindow);
 // Reads every X event already received and turns it into queued messages,
-// or into sent messages delivered on the spot.
+// or into sent messages delivered on the spot. A window whose X window
+// another client destroyed gets WM_CLOSE and keeps no X window.
 void pumpXEvents();
 // Sends WM_CLOSE to every window, as a session end would.
 void closeAllWindows();
+// After the display connection broke: every window's X resources are gone
+// with it, and nothing more is asked of them.
+void forgetXWindows();
 // Appends input read from the X server to the thread's queue.
 void queueInputMessage(const Message& message);
 // Drops the queued messages of a window that is being destroyed.

@@ -1,14 +1,22 @@
 #include "platform/x_display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "platform/termination.h"
 
 namespace {
 
 XConnection connection;
 int trappedErrors = 0;
+bool lost = false;
+std::vector<XID> failedWindows;
 
 int recordError(Display*, XErrorEvent*)
 {
@@ -16,7 +24,68 @@ int recordError(Display*, XErrorEvent*)
     return 0;
 }
 
+bool namesAWindow(const XErrorEvent& error)
+{
+    return error.error_code == BadWindow || error.error_code == BadDrawable ||
+           (error.request_code >= 128 && error.error_code >= 128);  // an extension's
+}
+
+// Outside a trap an error never ends the program (Xlib's default does):
+// one naming a window is kept for the window layer, which takes such a
+// window as destroyed by someone else (what such errors mean on a window
+// of ours); any other is reported.
+int keepError(Display* display, XErrorEvent* error)
+{
+    if (namesAWindow(*error)) {
+        if (std::find(failedWindows.begin(), failedWindows.end(), error->resourceid) ==
+            failedWindows.end())
+            failedWindows.push_back(error->resourceid);
+        return 0;
+    }
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
+                 error->minor_code);
+    std::fflush(stderr);
+    return 0;
+}
+
+// Xlib calls this when the connection breaks, then the exit handler below;
+// both return, so Xlib ends nothing and every later call on the display
+// does nothing. The loss is acted on by the message queue.
+int noteLostConnection(Display*)
+{
+    lost = true;
+    return 0;
+}
+
+void noteLostConnectionExit(Display*, void*)
+{
+    lost = true;
+}
+
 }  // namespace
+
+void keepConnectionErrors(Display* display)
+{
+    XSetErrorHandler(keepError);
+    XSetIOErrorHandler(noteLostConnection);
+    XSetIOErrorExitHandler(display, noteLostConnectionExit, nullptr);
+}
+
+bool connectionLost()
+{
+    return lost;
+}
+
+bool takeWindowError(unsigned long xWindow)
+{
+    const auto found = std::find(failedWindows.begin(), failedWindows.end(), xWindow);
+    if (found == failedWindows.end())
+        return false;
+    failedWindows.erase(found);
+    return true;
+}
 
 XConnection* xConnection()
 {
@@ -26,6 +95,7 @@ XConnection* xConnection()
     if (display == nullptr)
         return nullptr;
     connection.display = display;
+    keepConnectionErrors(display);
     connection.screen = DefaultScreen(display);
     connection.root = RootWindow(display, connection.screen);
     connection.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -100,4 +170,18 @@ bool waitForXEvent(Display* display, XEvent* event, Bool (*predicate)(Display*, 
         // Read what arrived into Xlib's queue so the next check sees it.
         XEventsQueued(display, QueuedAfterReading);
     }
+}
+
+bool waitForXInput(Display* display, int timeoutMs)
+{
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) > 0 || lost)
+        return true;
+    pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0},
+                             {terminationWakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = descriptors[1].fd >= 0 ? 2 : 1;
+    const int ready = poll(descriptors, count, std::max(0, timeoutMs));
+    if (ready > 0 && (descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        XEventsQueued(display, QueuedAfterReading);
+    return ready != 0;
 }

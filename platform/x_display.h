@@ -24,6 +24,19 @@ XConnection* xConnection();
 // The connection only if it is already open; never opens one.
 XConnection* existingXConnection();
 
+// From then on X errors never end the program: errors outside an
+// XErrorTrap that name a window are kept for takeWindowError (others are
+// reported on standard error), and a broken connection only sets
+// connectionLost() instead of Xlib's exit. Done for the platform's own
+// connection when it opens; for others (a dialog's) by their owner.
+void keepConnectionErrors(Display* display);
+// True once any connection of the process has broken.
+bool connectionLost();
+// True once for a window that a request failed on with BadWindow,
+// BadDrawable or an extension's error (such as GLXBadDrawable) outside a
+// trap: one destroyed behind the program's back.
+bool takeWindowError(unsigned long xWindow);
+
 // True when a window manager announces itself on the root window; decides
 // between override-redirect windows and EWMH hints.
 bool windowManagerRunning(XConnection& x);
@@ -42,6 +55,10 @@ private:
     Display* display_;
     int (*previous_)(Display*, XErrorEvent*);
 };
+
+// Waits up to timeoutMs for anything to read from the server, a termination
+// signal or a broken connection; true when one came before the time ran out.
+bool waitForXInput(Display* display, int timeoutMs);
 
 // Waits up to timeoutMs for an event matching the predicate, leaving every
 // other event queued. True when one arrived (it is stored in *event).

@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -8,6 +9,7 @@
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/window.h"
@@ -16,6 +18,33 @@ namespace {
 
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
+// Exit code when no window could be made (its message has been shown).
+constexpr int kNoWindowExitCode = 1;
+// How often the loop asks whether the monitor sleeps while it draws, and
+// the longest it sleeps between two looks while the monitor does.
+constexpr auto kMonitorCheckPeriod = std::chrono::milliseconds(250);
+constexpr uint32_t kMonitorSleepWaitMs = 1000;
+
+// Whether the monitor shows anything, asked at most once a period: nothing
+// is drawn for a monitor in standby, suspend or off.
+class MonitorWatch {
+public:
+    bool awake()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextCheck_) {
+            awake_ = monitorPower() == MonitorPower::On;
+            nextCheck_ = now + kMonitorCheckPeriod;
+        }
+        return awake_;
+    }
+    // The next look asks again, whatever the period says.
+    void recheck() { nextCheck_ = std::chrono::steady_clock::time_point(); }
+
+private:
+    bool awake_ = true;
+    std::chrono::steady_clock::time_point nextCheck_;
+};
 
 // Seeds the standard generator with the time in seconds, so that every run
 // draws different blob paths (runs started in the same second share them).
@@ -36,10 +65,13 @@ void showAbout(ByteString& aboutText)
 
 }  // namespace
 
-// Polls without ever waiting: every pass that finds no message draws a frame
-// (while active) and swaps, so the frame rate is what the swap allows. Ends
-// on WM_QUIT, whose exit code it returns, or on Escape, which is a normal
-// end (0) like every other way the saver is stopped.
+// Polls without ever waiting while the monitor is on: every pass that finds
+// no message draws a frame (while active) and swaps, so the frame rate is
+// what the swap allows. While the monitor sleeps nothing is drawn or
+// swapped: the pass sleeps until input arrives or a second has passed, and
+// the animation carries on from where it stopped once the monitor is on.
+// Ends on WM_QUIT, whose exit code it returns, or on Escape, which is a
+// normal end (0) like every other way the saver is stopped.
 //
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
@@ -49,6 +81,7 @@ int runMessageLoop()
     bool done = false;
     bool escapeWentDown = false;
     bool tabWentDown = false;
+    MonitorWatch monitor;
     Message message;
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
@@ -59,17 +92,22 @@ int runMessageLoop()
             tabWentDown = tabWentDown || keys[VK_TAB];
             continue;
         }
-        if (active)
+        const bool awake = monitor.awake();
+        if (active && awake)
             drawFrame();
         if (keys[VK_ESCAPE] || escapeWentDown)
             done = true;
-        else
+        else if (awake)
             swapBuffers(deviceContext);
         if (keys[VK_TAB] || tabWentDown)
             animTime = 0;
         tabWentDown = false;
         if (done)
             return 0;
+        if (!awake) {
+            waitForMessage(kMonitorSleepWaitMs);
+            monitor.recheck();
+        }
     }
 }
 
@@ -78,7 +116,7 @@ namespace {
 int runSaver()
 {
     if (!openWindow(MORVA_TITLE, windowWidth, windowHeight, kColourBits))
-        return 0;
+        return kNoWindowExitCode;
     coverScreen(saverWindow);
     setupScene();
     const int exitCode = runMessageLoop();
@@ -105,7 +143,13 @@ int saverMain(const char* commandLine)
 {
     RandomSeeder seeder;
     ByteString aboutText;
-    switch (decideMode(commandLine)) {
+    const SaverMode mode = decideMode(commandLine);
+    // Before anything else, so that a signal at any moment from here on is
+    // a request to end (a box on screen closes, the saver shuts down in
+    // order) rather than the end of the process.
+    if (mode != SaverMode::None)
+        catchTerminationSignals();
+    switch (mode) {
     case SaverMode::About:
         showAbout(aboutText);
         return 0;

@@ -16,6 +16,8 @@ SaverMode decideMode(const char* commandLine);
 // The run mode's message loop, on the open saver window: dispatches every
 // waiting message; on a pass that finds none, draws a frame while active,
 // then ends on Escape or swaps, and rewinds the animation while Tab is held.
+// While the monitor sleeps (monitorPower not on) it neither draws nor swaps
+// and waits for input, looking again at least once a second.
 // Returns the exit code: a quit request's own (0 from every input that ends
 // the saver) or 0 for Escape.
 int runMessageLoop();
@@ -23,5 +25,7 @@ int runMessageLoop();
 // Runs the program for the command line (the arguments after the program
 // name, joined by single spaces) and returns the process exit code: 0 for
 // every normal end, including a saver stopped by Escape, a click, mouse
-// movement or a close request.
+// movement, a close request, a termination signal or its window destroyed
+// by another client; 1 when no window could be made or the connection to
+// the display broke.
 int saverMain(const char* commandLine);

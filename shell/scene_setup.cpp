@@ -41,13 +41,16 @@ int drawRandom() { return std::rand() % kDrawRange; }
 }
 
 // Every relative path from here on (the scene file, the pool files and the
-// images they name) is taken from the Windows directory. A failure shows up
-// as the scene not being found, which is reported below.
-void enterWindowsDirectory()
+// images they name) is taken from the Windows directory. One that cannot be
+// entered fails the load (loading from wherever the program happens to run
+// would show some other scene, or none); the log says which it was.
+bool enterWindowsDirectory(std::ostream& log)
 {
     ByteString directory;
-    windowsDirectory(directory);
-    setCurrentDirectory(directory.text());
+    if (windowsDirectory(directory) && setCurrentDirectory(directory.text()))
+        return true;
+    log << "Cannot enter the Windows directory\"" << directory.text() << "\"" << std::endl;
+    return false;
 }
 
 void configureSurface()
@@ -98,7 +101,8 @@ void drawBlobMotions()
 
 void setupScene()
 {
-    enterWindowsDirectory();
+    if (!enterWindowsDirectory(std::cout))
+        failSceneLoad();
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.

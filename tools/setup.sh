@@ -3,7 +3,8 @@
 # Sourced by run-saver.sh and run-tests.sh; safe to run again.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PACKAGES="build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libgl-dev \
+PACKAGES="build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxext-dev \
+libxss-dev x11-xserver-utils libgl-dev \
 libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb xdotool \
 xauth x11-utils imagemagick clang libclang-rt-14-dev openbox"
 

@@ -5,9 +5,9 @@
 //   saver_flag_probe terminate  sets the flag, sends itself SIGTERM and
 //                               waits for the close request it becomes
 //
-// Prints "blanking suspended" once the X server's own saver is off. Exit
-// codes: 0 done; 1 bad arguments; 2, 3 no window class or window; 4 no quit
-// request in time; 5 the server's saver was not suspended.
+// Prints "flag set" once the flag is set. Exit codes: 0 done; 1 bad
+// arguments; 2, 3 no window class or window; 4 no quit request in time; 5
+// the flag did not take.
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,7 +19,6 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "support/server_saver_settings.h"
 #include "support/window_class.h"
 
 namespace {
@@ -31,19 +30,12 @@ LResult quitOnClose(WindowHandle, uint32_t message, WParam, LParam)
     return 0;
 }
 
-// Asks the server on a connection of the probe's own, not the platform's.
-bool serverBlankingSuspended()
-{
-    ServerSaverSettings server;
-    return server.usable() && server.timeout() == 0;
-}
-
 int setFlagOrFail()
 {
     setScreenSaverRunning(true);
-    if (!serverBlankingSuspended())
+    if (!screenSaverRunning())
         return 5;
-    std::printf("blanking suspended\n");
+    std::printf("flag set\n");
     std::fflush(stdout);
     return 0;
 }

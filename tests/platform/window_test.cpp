@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "support/commands.h"
 #include "support/environment.h"
+#include "support/processes.h"
 #include "support/server_saver_settings.h"
 #include "support/window_class.h"
 
@@ -294,46 +295,60 @@ TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
     EXPECT_TRUE(releaseDeviceContext(nullptr, screen));
 }
 
-// The server starts each case with a saver timeout of its own (600 s, cycle
-// 30 s) and ends it with the server's saver off, as Xvfb starts.
+// The server starts each case blanking after one idle second (xset s 1 1)
+// and ends it with the server's saver off, as Xvfb starts.
 class ScreenSaverFlag : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.usable());
-        server.set(600, 30);
+        server.set(1, 1);
+        server.reset();
     }
-    void TearDown() override { server.set(0, 0); }
+    void TearDown() override
+    {
+        server.set(0, 0);
+        server.reset();
+    }
 
-    // Runs the flag probe; true when it saw the blanking suspended and
-    // ended with 0.
+    bool blanksWithin(std::chrono::milliseconds period)
+    {
+        return waitUntil([&] { return server.blanking(); }, period);
+    }
+
+    // Runs the flag probe; true when it set the flag and ended with 0.
     static bool runProbe(const char* mode)
     {
         int exitCode = -1;
         const std::string output =
             commandOutput(std::string(MORVA_TEST_FLAG_PROBE) + " " + mode, &exitCode);
-        EXPECT_EQ(output, "blanking suspended\n") << mode;
+        EXPECT_EQ(output, "flag set\n") << mode;
         EXPECT_EQ(exitCode, 0) << mode;
-        return output == "blanking suspended\n" && exitCode == 0;
+        return output == "flag set\n" && exitCode == 0;
     }
 
     ServerSaverSettings server;
 };
 
-TEST_F(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetAndRestoresItAfter)
+TEST_F(ScreenSaverFlag, SuspendsTheServersBlankingWhileSetWithoutChangingItsSettings)
 {
     ASSERT_TRUE(setScreenSaverRunning(true));
     EXPECT_TRUE(screenSaverRunning());
-    EXPECT_EQ(server.timeout(), 0) << "blanking suspended";
+    EXPECT_FALSE(blanksWithin(3s)) << "the server blanked with the flag set";
+    EXPECT_EQ(server.timeout(), 1);
+    EXPECT_EQ(server.interval(), 1);
     ASSERT_TRUE(setScreenSaverRunning(false));
     EXPECT_FALSE(screenSaverRunning());
-    EXPECT_EQ(server.timeout(), 600);
-    EXPECT_EQ(server.interval(), 30);
+    EXPECT_TRUE(blanksWithin(10s)) << "the server's blanking did not come back";
+}
 
-    // A process that ends while the flag is set (as on a scene that fails
-    // to load) still gives the server its settings back.
+TEST_F(ScreenSaverFlag, TheServerEndsTheSuspensionOfAProcessThatEndsWithTheFlagSet)
+{
+    // As on a scene that fails to load: exit() with the flag still set.
     EXPECT_TRUE(runProbe("exit"));
-    EXPECT_EQ(server.timeout(), 600);
+    server.reset();
+    EXPECT_TRUE(blanksWithin(10s));
+    EXPECT_EQ(server.timeout(), 1);
 }
 
 TEST_F(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
@@ -341,7 +356,6 @@ TEST_F(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
     // The probe survives its own SIGTERM only as a close request: ended by
     // the signal itself, the shell would report 143.
     EXPECT_TRUE(runProbe("terminate"));
-    EXPECT_EQ(server.timeout(), 600);
 }
 
 class MessageBoxDialog : public testing::Test {
