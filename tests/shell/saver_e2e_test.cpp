@@ -205,7 +205,7 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
     EXPECT_EQ(saver.waitForExit(), 0);
 }
 
-TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingAndEndsWithZero)
+TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingAndEndsWithOne)
 {
     struct Case {
         const char* what;
@@ -226,7 +226,7 @@ TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingA
         std::vector<Setting> environment = c.environment;
         environment.push_back({"DISPLAY", server.display().c_str()});
         SaverProcess saver({"s"}, environment);
-        EXPECT_EQ(saver.waitForExit(), 0) << c.what;
+        EXPECT_EQ(saver.waitForExit(), 1) << c.what;
         // Exactly one message, and no shutdown error from releasing what
         // was made before the failing step.
         EXPECT_EQ(saver.errors(), c.message) << c.what;

@@ -108,6 +108,7 @@ public:
     }
 
     void signal(int number) { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     // Whether the process has a handler for the signal, from the kernel's
     // record of caught signals.
@@ -185,11 +186,14 @@ public:
         if (!number.empty())
             display_ = ":" + number;
     }
-    ~PrivateXServer()
+    ~PrivateXServer() { stop(); }
+    // Ends the server now (its clients lose their connection).
+    void stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+            pid_ = -1;
         }
     }
     PrivateXServer(const PrivateXServer&) = delete;

@@ -1,0 +1,330 @@
+// The built saver in a session as users have it: a private Xvfb of the
+// test's own that never resets (-noreset) with another client connected, so
+// whatever the saver leaves in the server stays there after it is gone. Its
+// screen-saver settings are set before (xset s 123 45) and read back after
+// every way the saver can end; its blanking is read through the
+// MIT-SCREEN-SAVER state; the monitor's power is faked through the saver's
+// power-state file, since Xvfb has no DPMS. Each case has a server of its
+// own, so the cases run beside every other test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/commands.h"
+#include "support/processes.h"
+#include "support/server_saver_settings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTitle[] = "morva! screen saver v1e-32 beta";
+
+// A private server with a client of its own connected for the server's whole
+// life (xprop waiting for changes on the root window).
+class Session {
+public:
+    Session() : server_("1024x768x24", {"-noreset"})
+    {
+        if (server_.display().empty())
+            return;
+        other_ = std::make_unique<ChildProcess>(
+            "xprop", std::vector<std::string>{"-root", "-spy"},
+            std::vector<Setting>{{"DISPLAY", server_.display().c_str()}});
+    }
+    const std::string& display() const { return server_.display(); }
+
+    // A command line run against this server.
+    std::string run(const std::string& command, int* exitCode = nullptr) const
+    {
+        return commandOutput("DISPLAY=" + display() + " " + command, exitCode);
+    }
+    // The screen-saver settings as xset prints them: "timeout:  123    cycle:  45".
+    std::string saverLine() const
+    {
+        std::istringstream report(run("xset q 2>/dev/null"));
+        std::string line;
+        while (std::getline(report, line))
+            if (line.find("timeout:") != std::string::npos)
+                return line;
+        return "";
+    }
+    // The saver's viewable window, waited for up to a minute; empty if none.
+    std::string saverWindow() const
+    {
+        return firstLine(run(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") +
+                             kTitle + "$' 2>/dev/null | head -n 1"));
+    }
+    // A digest of the whole screen: equal digests, equal pictures.
+    std::string screenDigest() const
+    {
+        return firstLine(run("import -window root -depth 8 rgb:- 2>/dev/null | md5sum"));
+    }
+
+    // Kills the server itself, as when the display goes away.
+    void stopServer() { server_.stop(); }
+
+private:
+    PrivateXServer server_;
+    std::unique_ptr<ChildProcess> other_;
+};
+
+std::vector<Setting> sessionEnvironment(const Session& session, std::vector<Setting> more = {})
+{
+    more.insert(more.begin(), {{"DISPLAY", session.display().c_str()},
+                               {"MORVA_MESSAGEBOX", "stderr"}});
+    return more;
+}
+
+// CPU seconds the process has used so far, from the kernel's accounting.
+double cpuSeconds(pid_t pid)
+{
+    std::istringstream stat(fileText("/proc/" + std::to_string(pid) + "/stat"));
+    std::string field;
+    // The command name (field 2) may hold spaces; it ends with ')'.
+    std::getline(stat, field, ')');
+    std::vector<std::string> fields;
+    while (stat >> field)
+        fields.push_back(field);
+    // After the name: state is field 3, utime 14 and stime 15.
+    if (fields.size() < 13)
+        return -1;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+}
+
+// Ways a running saver ends, and the status each one gives.
+struct SessionEnding {
+    const char* name;
+    void (*end)(const Session&, ChildProcess&, const std::string& window);
+    int exitCode;  // -1: killed
+};
+
+void pressEscape(const Session& s, ChildProcess&, const std::string&)
+{
+    s.run("xdotool key Escape");
+}
+void terminate(const Session&, ChildProcess& saver, const std::string&)
+{
+    saver.signal(SIGTERM);
+}
+void terminateTwice(const Session&, ChildProcess& saver, const std::string&)
+{
+    saver.signal(SIGTERM);
+    std::this_thread::sleep_for(1ms);
+    saver.signal(SIGTERM);
+}
+void killOutright(const Session&, ChildProcess& saver, const std::string&)
+{
+    saver.signal(SIGKILL);
+}
+void closeFromAnotherClient(const Session& s, ChildProcess&, const std::string& window)
+{
+    s.run("xdotool windowclose " + window);
+}
+void killTheClient(const Session& s, ChildProcess&, const std::string& window)
+{
+    s.run("xkill -id " + window + " >/dev/null 2>&1");
+}
+
+class SaverSession : public testing::TestWithParam<SessionEnding> {};
+
+TEST_P(SaverSession, LeavesTheServersSaverSettingsAsTheyWereHoweverItEnds)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    session.run("xset s 123 45");
+    const std::string before = session.saverLine();
+    ASSERT_NE(before.find("123"), std::string::npos) << before;
+
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
+    const std::string window = session.saverWindow();
+    ASSERT_FALSE(window.empty()) << saver.errors();
+    ASSERT_TRUE(waitUntil([&] { return saver.catches(SIGTERM); }));
+    std::this_thread::sleep_for(500ms);  // some frames drawn
+
+    GetParam().end(session, saver, window);
+    EXPECT_EQ(saver.waitForExit(), GetParam().exitCode) << saver.errors();
+    EXPECT_EQ(session.saverLine(), before);
+    EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SaverSession,
+    testing::Values(SessionEnding{"Escape", pressEscape, 0},
+                    SessionEnding{"Sigterm", terminate, 0},
+                    SessionEnding{"TwoSigtermsOneMillisecondApart", terminateTwice, 0},
+                    SessionEnding{"Sigkill", killOutright, -1},
+                    // Destroyed by another client: a close request, as from a window manager.
+                    SessionEnding{"WindowDestroyedByAnotherClient", closeFromAnotherClient, 0},
+                    // The server drops the saver's connection: a lost display.
+                    SessionEnding{"XkillOfItsWindow", killTheClient, 1}),
+    [](const testing::TestParamInfo<SessionEnding>& info) { return info.param.name; });
+
+TEST(SaverSessionBlanking, TheServerDoesNotBlankWhileTheSaverRunsAndDoesAgainAfter)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    session.run("xset s 1 1");
+    ServerSaverSettings server(session.display().c_str());
+    ASSERT_TRUE(server.usable());
+
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
+    ASSERT_FALSE(session.saverWindow().empty()) << saver.errors();
+    server.reset();
+    EXPECT_FALSE(waitUntil([&] { return server.blanking(); }, 3s))
+        << "the server blanked over the saver";
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    EXPECT_TRUE(waitUntil([&] { return server.blanking(); }, 10s))
+        << "the server's blanking did not come back";
+}
+
+TEST(SaverSessionBlanking, LosingTheDisplayEndsTheSaverWithOne)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
+    ASSERT_FALSE(session.saverWindow().empty()) << saver.errors();
+    session.stopServer();
+    EXPECT_EQ(saver.waitForExit(20s), 1) << saver.errors();
+}
+
+// The monitor's power state as the saver reads it, written by the test.
+class PowerFile {
+public:
+    PowerFile() : path_(testing::TempDir() + "morva-power-" + std::to_string(getpid())) { set("on"); }
+    ~PowerFile() { std::remove(path_.c_str()); }
+    void set(const char* state) { std::ofstream(path_) << state << "\n"; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(SaverMonitorSleep, NothingIsDrawnWhileTheMonitorSleepsAndFramesComeBackWhenItWakes)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    PowerFile power;
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"},
+                       sessionEnvironment(session, {{"MORVA_MONITOR_POWER_FILE", power.path().c_str()}}));
+    ASSERT_FALSE(session.saverWindow().empty()) << saver.errors();
+    std::this_thread::sleep_for(1s);
+    EXPECT_NE(session.screenDigest(), session.screenDigest()) << "the saver does not animate";
+
+    for (const char* state : {"off", "standby", "suspend"}) {
+        power.set(state);
+        std::this_thread::sleep_for(1500ms);  // the saver looks at least once a second
+        const std::string asleep = session.screenDigest();
+        const double cpuBefore = cpuSeconds(saver.pid());
+        std::this_thread::sleep_for(2s);
+        const double cpuUsed = cpuSeconds(saver.pid()) - cpuBefore;
+        EXPECT_EQ(session.screenDigest(), asleep) << state << ": frames were drawn";
+        EXPECT_LT(cpuUsed, 0.2) << state << ": busy while the monitor sleeps";
+
+        power.set("on");
+        EXPECT_TRUE(waitUntil([&] { return session.screenDigest() != asleep; }, 10s))
+            << state << ": no frame after the monitor woke";
+    }
+    ASSERT_TRUE(saver.running()) << saver.errors();
+
+    // Input still ends it while the monitor sleeps.
+    power.set("off");
+    std::this_thread::sleep_for(1500ms);
+    session.run("xdotool click 1");
+    EXPECT_EQ(saver.waitForExit(10s), 0) << saver.errors();
+}
+
+TEST(SaverSignals, ATerminationSignalWhileTheSceneMessageIsUpEndsItWithinASecond)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    const std::string empty = testing::TempDir() + "morva-empty-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+    // A real dialog this time: no MORVA_MESSAGEBOX.
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"},
+                       {{"DISPLAY", session.display().c_str()},
+                        {"MORVA_MESSAGEBOX", nullptr},
+                        {"MORVA_WINDOWS_DIR", empty.c_str()}});
+    ASSERT_TRUE(waitUntil([&] {
+        return saver.errors().find("erreur : datas untrouvable") != std::string::npos;
+    }, 60s)) << saver.errors();
+    std::this_thread::sleep_for(1s);  // the dialog is up and waiting
+    ASSERT_TRUE(saver.running()) << "the dialog did not wait";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    saver.signal(SIGTERM);
+    // As if the box had been dismissed: the scene's failure status.
+    EXPECT_EQ(saver.waitForExit(5s), 1) << saver.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+    rmdir(empty.c_str());
+}
+
+TEST(SaverSignals, ATerminationSignalJustAfterStartEndsItCleanly)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    session.run("xset s 123 45");
+    const std::string before = session.saverLine();
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
+    std::this_thread::sleep_for(20ms);
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    EXPECT_EQ(saver.errors(), "");
+    EXPECT_EQ(session.saverLine(), before);
+}
+
+TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> serverOptions;  // no server at all when it holds "none"
+        std::vector<Setting> environment;
+        int exitCode;
+        const char* message;     // all of standard error
+        const char* logLine;     // in standard output, when not null
+    };
+    const std::string missing = testing::TempDir() + "morva-no-such-directory";
+    const std::string notADirectory = std::string(MORVA_TEST_SAVER);  // a file
+    const Case cases[] = {
+        {"no display", {"none"}, {{"DISPLAY", ":98765"}}, 1, "ERROR: Window Creation Error.\n",
+         nullptr},
+        {"no GLX", {"-extension", "GLX"}, {}, 1, "ERROR: Can't Find A Suitable PixelFormat.\n",
+         nullptr},
+        {"a Windows directory that does not exist", {}, {{"MORVA_WINDOWS_DIR", missing.c_str()}},
+         1, "erreur : datas untrouvable\n", missing.c_str()},
+        {"a Windows directory that is a file", {}, {{"MORVA_WINDOWS_DIR", notADirectory.c_str()}},
+         1, "erreur : datas untrouvable\n", notADirectory.c_str()},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PrivateXServer> server;
+        std::vector<Setting> environment = {{"MORVA_MESSAGEBOX", "stderr"}};
+        if (c.serverOptions != std::vector<std::string>{"none"}) {
+            server = std::make_unique<PrivateXServer>("640x480x24", c.serverOptions);
+            ASSERT_FALSE(server->display().empty()) << c.what << ": no Xvfb";
+            environment.push_back({"DISPLAY", server->display().c_str()});
+        }
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        ChildProcess saver(MORVA_TEST_SAVER, {"s"}, environment);
+        EXPECT_EQ(saver.waitForExit(), c.exitCode) << c.what;
+        EXPECT_EQ(saver.errors(), c.message) << c.what;
+        if (c.logLine != nullptr) {
+            EXPECT_EQ(saver.output(),
+                      std::string("Cannot enter the Windows directory\"") + c.logLine + "\"\n")
+                << c.what << ": the load log names the directory searched";
+        }
+    }
+}
+
+}  // namespace
