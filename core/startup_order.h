@@ -11,6 +11,7 @@
 
 #define MORVA_STARTUP(order) __attribute__((init_priority(order)))
 
+#define MORVA_ORDER_SIGNALS 1000         // the executable catches termination signals
 #define MORVA_ORDER_SPHERE 1001          // startup Sphere, 32 x 16
 #define MORVA_ORDER_NODE_POOL 1002       // the octree's static node ring
 #define MORVA_ORDER_CAMERA 1003          // the one Camera

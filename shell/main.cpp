@@ -2,7 +2,21 @@
 // single spaces, are the screen-saver command line.
 #include <string>
 
+#include "core/startup_order.h"
+#include "platform/system.h"
 #include "shell/entry.h"
+
+namespace {
+
+// A host may stop the program at any moment, even while it is still being
+// set up: from the first of its own objects on, a termination signal is a
+// request to end, never the end of the process.
+struct TerminationSignalsCaught {
+    TerminationSignalsCaught() { catchTerminationSignals(); }
+};
+MORVA_STARTUP(MORVA_ORDER_SIGNALS) const TerminationSignalsCaught caughtFromTheStart;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {

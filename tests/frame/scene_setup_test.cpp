@@ -1,7 +1,9 @@
-// Scene set-up's failures: a Windows directory without the scene, or with a
-// scene whose shader pool holds no shader, shows the one message and ends
-// the process with status 1 before any GL work.
+// Scene set-up's failures: a Windows directory without the scene, one that
+// is no directory, or a scene whose shader pool holds no shader, shows the
+// one message and ends the process with status 1 before any GL work.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,4 +48,22 @@ TEST(SceneSetupDeathTest, ShaderPoolWithoutShadersShowsTheMessageAndExitsWithOne
     ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(setUpIn(dir), testing::ExitedWithCode(1), kMessage);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SceneSetupDeathTest, AWindowsDirectoryThatIsNoDirectoryFailsEvenWithASceneWhereItRuns)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // A whole scene in the current directory must not stand in for it.
+    const std::string here = writeFixtureScene(1);
+    ASSERT_FALSE(here.empty());
+    for (const std::string& windowsDir : {here + "/no-such-directory", here + "/###morva!_data###/caustics.kvd"}) {
+        EXPECT_EXIT(
+            {
+                if (chdir(here.c_str()) == 0)
+                    setUpIn(windowsDir);
+            },
+            testing::ExitedWithCode(1), kMessage)
+            << windowsDir;
+    }
+    std::filesystem::remove_all(here);
 }

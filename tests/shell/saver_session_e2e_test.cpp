@@ -279,6 +279,12 @@ TEST(SaverSignals, ATerminationSignalJustAfterStartEndsItCleanly)
     const std::string before = session.saverLine();
     ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
     std::this_thread::sleep_for(20ms);
+    // Before its first instruction runs (the dynamic loader can take longer
+    // than 20 ms on a busy machine) nothing can catch the signal: wait for
+    // that much, then signal at once, long before the window is shown.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!saver.catches(SIGTERM) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
     EXPECT_EQ(saver.errors(), "");

@@ -364,7 +364,7 @@ TEST(MessageBoxUnderWindowManager, IsAFocusedDialogTitledWithItsCaptionThatRetur
     };
     const Case cases[] = {
         {"the about box", {}, {"c"}, {}, "", false, 0},
-        {"a server without GLX", {"-extension", "GLX"}, {"s"}, {}, "ERROR", false, 0},
+        {"a server without GLX", {"-extension", "GLX"}, {"s"}, {}, "ERROR", false, 1},
         {"a missing scene", {}, {"s"}, {{"MORVA_WINDOWS_DIR", "/nonexistent/morva-wm-test"}}, "",
          true, 1},
     };
