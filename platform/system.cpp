@@ -64,6 +64,17 @@ std::string executablePath()
     }
 }
 
+bool serverBlanking(XConnection& x)
+{
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr)
+        return false;
+    const bool on = XScreenSaverQueryInfo(x.display, x.root, info) != 0 &&
+                    info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
+}
+
 // The server keeps a suspension as a resource of the requesting connection
 // and frees it, with its effect, when that connection closes. Without the
 // extension the server's blanking stays as it is.
@@ -73,12 +84,15 @@ void suspendServerBlanking()
     if (x == nullptr || blankingSuspended)
         return;
     int eventBase = 0, errorBase = 0;
-    if (XScreenSaverQueryExtension(x->display, &eventBase, &errorBase)) {
-        XScreenSaverSuspend(x->display, True);
-        blankingSuspended = true;
-    }
-    // Ends a blanking that is already under way.
-    XResetScreenSaver(x->display);
+    if (!XScreenSaverQueryExtension(x->display, &eventBase, &errorBase))
+        return;
+    XScreenSaverSuspend(x->display, True);
+    blankingSuspended = true;
+    // A blanking already under way is ended. Otherwise the server's idle
+    // count is left alone, so the monitor still sleeps on time (a reset
+    // would count the DPMS timeouts from the saver's start).
+    if (serverBlanking(*x))
+        XResetScreenSaver(x->display);
     XSync(x->display, False);
 }
 

@@ -17,6 +17,7 @@ XConnection connection;
 int trappedErrors = 0;
 bool lost = false;
 std::vector<XID> failedWindows;
+constexpr size_t kFailedWindowsKept = 64;
 
 int recordError(Display*, XErrorEvent*)
 {
@@ -38,8 +39,12 @@ int keepError(Display* display, XErrorEvent* error)
 {
     if (namesAWindow(*error)) {
         if (std::find(failedWindows.begin(), failedWindows.end(), error->resourceid) ==
-            failedWindows.end())
+            failedWindows.end()) {
+            // Ids that are none of the program's windows are never taken.
+            if (failedWindows.size() >= kFailedWindowsKept)
+                failedWindows.erase(failedWindows.begin());
             failedWindows.push_back(error->resourceid);
+        }
         return 0;
     }
     char text[160] = "";
