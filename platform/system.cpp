@@ -172,10 +172,22 @@ MonitorPower powerForLevel(CARD16 level)
     }
 }
 
-// What the server's own timer would do, had the suspension not stopped it:
-// the deepest level whose timeout the idle time has reached, never a
-// shallower one than the monitor is in. Input powers the monitor up again
-// in the server itself.
+CARD16 levelForPower(MonitorPower power)
+{
+    switch (power) {
+    case MonitorPower::Standby:
+        return DPMSModeStandby;
+    case MonitorPower::Suspend:
+        return DPMSModeSuspend;
+    case MonitorPower::Off:
+        return DPMSModeOff;
+    default:
+        return DPMSModeOn;
+    }
+}
+
+// What the server's own timer would do, had the suspension not stopped it.
+// Input powers the monitor up again in the server itself.
 void applyUserPowerTimeouts(XConnection& x, CARD16 level)
 {
     CARD16 standby = 0, suspend = 0, off = 0;
@@ -189,18 +201,12 @@ void applyUserPowerTimeouts(XConnection& x, CARD16 level)
     XFree(info);
     if (!known)
         return;
-    auto reached = [&](CARD16 seconds) { return seconds > 0 && idleMs >= seconds * 1000ul; };
-    CARD16 target = level;
-    if (reached(off))
-        target = DPMSModeOff;
-    else if (reached(suspend))
-        target = DPMSModeSuspend;
-    else if (reached(standby))
-        target = DPMSModeStandby;
-    if (target <= level)
+    const MonitorPower current = powerForLevel(level);
+    const MonitorPower due = powerDueAfterIdle(idleMs, {standby, suspend, off}, current);
+    if (due == current)
         return;
     XErrorTrap trap(x.display);  // refused if DPMS was switched off meanwhile
-    DPMSForceLevel(x.display, target);
+    DPMSForceLevel(x.display, levelForPower(due));
     trap.failed();
 }
 #endif
@@ -299,6 +305,21 @@ bool terminationPending()
 int terminationWakeDescriptor()
 {
     return wakePipe[0];
+}
+
+MonitorPower powerDueAfterIdle(uint64_t idleMs, const PowerTimeouts& timeouts,
+                               MonitorPower current)
+{
+    auto reached = [&](uint32_t seconds) { return seconds > 0 && idleMs >= seconds * 1000ull; };
+    MonitorPower due = MonitorPower::On;
+    if (reached(timeouts.off))
+        due = MonitorPower::Off;
+    else if (reached(timeouts.suspend))
+        due = MonitorPower::Suspend;
+    else if (reached(timeouts.standby))
+        due = MonitorPower::Standby;
+    // The states are declared from on to off: deeper compares greater.
+    return due > current ? due : current;
 }
 
 MonitorPower monitorPower()

@@ -57,3 +57,13 @@ enum class MonitorPower { On, Standby, Suspend, Off };
 // state is the word ("on", "standby", "suspend" or "off") that file holds,
 // on for anything else: a stand-in for servers without DPMS.
 MonitorPower monitorPower();
+
+// The user's DPMS timeouts, in seconds; 0 for a level never entered.
+struct PowerTimeouts {
+    uint32_t standby = 0, suspend = 0, off = 0;
+};
+// The state the timeouts call for after idleMs without input, as the X
+// server's own timer would set it: the deepest level whose timeout has
+// passed, but never a shallower one than the monitor is in already.
+MonitorPower powerDueAfterIdle(uint64_t idleMs, const PowerTimeouts& timeouts,
+                               MonitorPower current);
