@@ -4,11 +4,16 @@
 // is read back from the server.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,10 +22,12 @@
 
 #include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/system.h"
 #include "shell/entry.h"
 #include "shell/frame.h"
 #include "shell/window.h"
 #include "support/commands.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -142,6 +149,38 @@ TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
     EXPECT_EQ(runWithWatchdog(took), 0);
     EXPECT_LT(took, 25s);
     EXPECT_TRUE(keys['A']) << "dispatched before the quit was taken";
+}
+
+TEST_F(MessageLoop, NothingIsSwappedWhileTheMonitorSleepsAndASignalStillEndsIt)
+{
+    const std::string power = testing::TempDir() + "morva-loop-power-" + std::to_string(getpid());
+    ScopedEnvironment powerFile("MORVA_MONITOR_POWER_FILE", power.c_str());
+    std::ofstream(power) << "off\n";
+    catchTerminationSignals();
+    paintBackBufferGreen();
+
+    std::atomic<bool> swappedAsleep{false}, shownAwake{false};
+    std::atomic<long long> endedAfterSignalMs{-1};
+    std::thread sleeper([&] {
+        const auto asleepUntil = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < asleepUntil)
+            if (screenColour(160, 120) == "#00FF00")
+                swappedAsleep = true;
+        std::ofstream(power) << "on\n";
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!shownAwake && std::chrono::steady_clock::now() < deadline)
+            shownAwake = screenColour(160, 120) == "#00FF00";
+        std::ofstream(power) << "off\n";
+        std::this_thread::sleep_for(1500ms);  // asleep again, waiting on input
+        kill(getpid(), SIGTERM);
+    });
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(runWithWatchdog(took), 0);
+    sleeper.join();
+    std::remove(power.c_str());
+    EXPECT_FALSE(swappedAsleep) << "swapped while the monitor slept";
+    EXPECT_TRUE(shownAwake) << "no swap once the monitor woke";
+    EXPECT_LT(took, 25s) << "the signal did not end it; the watchdog did";
 }
 
 }  // namespace
