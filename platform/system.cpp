@@ -280,8 +280,8 @@ void catchTerminationSignals()
         struct sigaction request = {};
         request.sa_handler = requestTermination;
         sigemptyset(&request.sa_mask);
-        // Every signal of the set waits while the handler runs, so two in a
-        // row never interleave their writes.
+        // A second signal of the set waits until the handler is done with
+        // the first.
         for (const int other : kTerminationSignals)
             sigaddset(&request.sa_mask, other);
         sigaction(number, &request, nullptr);

@@ -1,7 +1,6 @@
 #include "platform/x_display.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xproto.h>
 #include <poll.h>
 
 #include <algorithm>
