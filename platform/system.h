@@ -1,6 +1,7 @@
 // Process-wide system services: the module handle, the "Windows directory"
-// that holds the shipped scene, the current directory and the system flag
-// that tells that a screen saver is running.
+// that holds the shipped scene, the current directory, the system flag that
+// tells that a screen saver is running, termination signals as requests to
+// end, and the monitor's power state.
 #pragma once
 
 #include <cstdint>

@@ -145,8 +145,8 @@ TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
 {
     SaverProcess saver({"s"});
     ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
-    // The signal is caught from the moment the screen-saver flag is set, just
-    // after the window is shown; before that it would end the process.
+    // The signal is caught from the program's start; the settings it leaves
+    // in the server are checked by the session tests.
     ASSERT_TRUE(waitUntil([&] { return saver.catches(SIGTERM); })) << saver.errors();
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
