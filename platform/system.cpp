@@ -1,3 +1,6 @@
+// Sections: the Windows directory; the server's blanking and its
+// suspension; termination signals; the monitor's power state and the user's
+// DPMS timeouts. Public functions follow the internal ones, in that order.
 #include "platform/system.h"
 
 #include <X11/Xlib.h>

@@ -6,6 +6,10 @@
 // MIT-SCREEN-SAVER state; the monitor's power is faked through the saver's
 // power-state file, since Xvfb has no DPMS. Each case has a server of its
 // own, so the cases run beside every other test.
+//
+// Sections: the session (server, other client, xset, screen digests); how
+// each ending leaves the server; blanking while it runs and a lost display;
+// the monitor's sleep; signals during the dialog and at start; exit codes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
