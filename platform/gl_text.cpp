@@ -28,6 +28,11 @@ bool openGlTextFont(const char* const* names, GlTextFont& font)
         return false;
     }
     glXUseXFont(found->fid, kFirstCharacter, kCharacterCount, base + kFirstCharacter);
+    // Mesa compiles a character without ink (the space) as an empty bitmap
+    // it then refuses with GL_OUT_OF_MEMORY; the other lists are made. Left
+    // pending, the error would be taken for the next caller's own.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     font.listBase = base;
     font.ascent = found->ascent;
     font.descent = found->descent;
@@ -39,9 +44,8 @@ bool openGlTextFont(const char* const* names, GlTextFont& font)
                                 : found->max_bounds.width;
     }
     XFreeFont(display, found);
-    // Mesa's list for a character without ink, and an empty bitmap of its
-    // own, leave the raster position where it was: the space is one blank
-    // pixel that moves it on.
+    // So the space has no list, and an empty bitmap of our own would fail
+    // the same way: it is one blank pixel that moves the raster position on.
     const GLubyte blank = 0;
     glNewList(base + kFirstCharacter, GL_COMPILE);
     glBitmap(1, 1, 0, 0, static_cast<GLfloat>(font.widths[0]), 0, &blank);
