@@ -1,4 +1,4 @@
-// Preloaded into the module by tests and the CPU benchmark (LD_PRELOAD):
+// Preloaded into the module by its tests and its CPU benchmark (LD_PRELOAD):
 // counts buffer swaps and records the clean-up calls, without the module
 // knowing. Declared without X headers: only the symbols' names matter, and
 // the real functions are found behind this library.
