@@ -62,11 +62,15 @@ protected:
         std::remove(calls.c_str());
     }
 
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments)
+    // displayName: what the module finds in DISPLAY (null: nothing).
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
+                                        const char* displayName = "")
     {
         return std::make_unique<ChildProcess>(
             MORVA_TEST_MODULE, arguments,
-            std::vector<Setting>{{"DISPLAY", server.display().c_str()},
+            std::vector<Setting>{{"DISPLAY", displayName == nullptr || *displayName
+                                                 ? displayName
+                                                 : server.display().c_str()},
                                  {"XSCREENSAVER_WINDOW", nullptr},
                                  {"LD_PRELOAD", MORVA_TEST_FRAME_COUNTER},
                                  {"MORVA_FRAME_COUNTER", counter.c_str()},
@@ -157,6 +161,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, ModuleStop,
                          [](const testing::TestParamInfo<StopCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(ModuleRun, DisplayOptionSelectsTheDisplay)
+{
+    // Without it the module could only fail: no DISPLAY at all, or one with
+    // no server.
+    for (const char* environment : {static_cast<const char*>(nullptr), ":987654"}) {
+        SCOPED_TRACE(environment == nullptr ? "DISPLAY unset" : environment);
+        auto module = start({"-display", server.display(), "-delay", "20000"}, environment);
+        EXPECT_FALSE(windowOf(*module).empty()) << module->errors();
+        module->signal(SIGTERM);
+        module->waitForExit();
+    }
+}
 
 TEST_F(ModuleRun, OwnWindowNamesItsProcessAndTheSaversClass)
 {
