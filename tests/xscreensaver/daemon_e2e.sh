@@ -111,19 +111,25 @@ PID=$(modules)
 tr '\0' '\n' <"/proc/$PID/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
     fail "the module was not given the daemon's window"
 
-# shows_overlay: the bottom left corner holds the overlay's white text on
-# its black box; the bottom right corner, the scene, holds neither.
+# shows_overlay: a part of the bottom left corner that the overlay's box
+# covers with any font (the box starts 10 pixels from the edges and is at
+# least 21 pixels high and 56 wide) shows only the box's black and the
+# text's white; the top right corner, the scene, has no such white.
 fraction() {  # <crop> <fx condition>
     convert "$WORK/shot.png" -crop "$1" +repage -fx "$2 ? 1 : 0" -format "%[fx:mean]" info:
 }
 above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > t) }'; }
+BOX=48x16+13+740
+WHITE="r > 0.9 && g > 0.9 && b > 0.9"
+BLACK="r < 0.02 && g < 0.02 && b < 0.02"
 shows_overlay() {
     import -window root "$WORK/shot.png" 2>/dev/null || return 1
-    white=$(fraction 90x30+10+728 "r > 0.9 && g > 0.9 && b > 0.9")
-    black=$(fraction 90x30+10+728 "r < 0.02 && g < 0.02 && b < 0.02")
-    scene=$(fraction 300x300+724+0 "r > 0.9 && g > 0.9 && b > 0.9")
+    white=$(fraction $BOX "$WHITE")
+    black=$(fraction $BOX "$BLACK")
+    scene=$(fraction 300x300+724+0 "$WHITE")
     lit=$(convert "$WORK/shot.png" -crop 600x600+200+84 +repage -format "%[fx:mean]" info:)
-    above "$white" 0.05 && above "$black" 0.3 && ! above "$scene" 0.01 && above "$lit" 0.02
+    above "$white" 0.02 && above "$black" 0.4 && above "$(echo "$white $black" | awk '{ print $1 + $2 }')" 0.9 &&
+        ! above "$scene" 0.01 && above "$lit" 0.02
 }
 wait_for 300 "no scene with the frame-rate overlay was shown" shows_overlay
 echo "overlay: white $white, black $black in the corner; scene mean $lit"
