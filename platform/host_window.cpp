@@ -5,7 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 struct HostWindow {
     Display* display = nullptr;
@@ -114,6 +117,27 @@ XVisualInfo* chooseOwnVisual(Display* display, int screen)
     return visual != nullptr ? visual : glXChooseVisual(display, screen, singleBuffered);
 }
 
+// A -geometry size or place goes to the window manager as the user's own
+// choice, which it honours.
+void placeOwnWindow(Display* display, Window window, const HostWindowRequest& request)
+{
+    const HostGeometry& g = request.geometry;
+    if (!g.hasSize && !g.hasPosition)
+        return;
+    XSizeHints hints = {};
+    hints.width = g.hasSize ? g.width : request.width;
+    hints.height = g.hasSize ? g.height : request.height;
+    hints.flags = g.hasSize ? USSize : 0;
+    if (g.hasPosition) {
+        const int screen = DefaultScreen(display);
+        hints.x = g.fromRight ? DisplayWidth(display, screen) - hints.width + g.x : g.x;
+        hints.y = g.fromBottom ? DisplayHeight(display, screen) - hints.height + g.y : g.y;
+        hints.flags |= USPosition;
+        XMoveWindow(display, window, hints.x, hints.y);
+    }
+    XSetWMNormalHints(display, window, &hints);
+}
+
 // Black behind the first frame and in the strips a resize uncovers, rather
 // than whatever was on the screen there.
 bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
@@ -126,14 +150,17 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
         return false;
     }
     const Window root = RootWindow(display, screen);
+    const HostGeometry& g = request.geometry;
+    const int width = g.hasSize ? g.width : request.width;
+    const int height = g.hasSize ? g.height : request.height;
     w.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
     XSetWindowAttributes set = {};
     set.colormap = w.colormap;
     set.background_pixel = BlackPixel(display, screen);
     set.border_pixel = 0;
     set.event_mask = StructureNotifyMask;
-    w.window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(request.width),
-                             static_cast<unsigned>(request.height), 0, visual->depth, InputOutput,
+    w.window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, visual->depth, InputOutput,
                              visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
                              &set);
     XFree(visual);
@@ -142,10 +169,15 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
     XStoreName(display, w.window, request.title);
     XClassHint classHint = {};
     char name[] = "morva";
-    char className[] = "Morva";
+    std::string className = request.className;
     classHint.res_name = name;
-    classHint.res_class = className;
+    classHint.res_class = className.data();
     XSetClassHint(display, w.window, &classHint);
+    // Window tools (xkill, xdotool, pagers) find the process by it.
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, w.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    placeOwnWindow(display, w.window, request);
     // Closing it from the window manager ends the program instead of
     // killing its connection.
     w.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -203,9 +235,11 @@ int glxValue(HostWindow& w, int attribute)
 
 HostWindow* openHostWindow(const HostWindowRequest& request)
 {
-    Display* display = XOpenDisplay(nullptr);
+    const bool named = request.displayName != nullptr && request.displayName[0] != '\0';
+    Display* display = XOpenDisplay(named ? request.displayName : nullptr);
     if (display == nullptr) {
-        std::fprintf(stderr, "morva: cannot open the X display\n");
+        const char* name = XDisplayName(named ? request.displayName : nullptr);
+        std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
     auto* w = new HostWindow;
@@ -322,4 +356,32 @@ void closeHostWindow(HostWindow* w)
     XCloseDisplay(w->display);
     unwatch();
     delete w;
+}
+
+bool parseHostGeometry(const char* text, HostGeometry& g)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+    const int given = XParseGeometry(text, &x, &y, &width, &height);
+    if (given == NoValue)
+        return false;
+    HostGeometry parsed;
+    if (given & (WidthValue | HeightValue)) {
+        if (!(given & WidthValue) || !(given & HeightValue) || width == 0 || height == 0)
+            return false;
+        parsed.hasSize = true;
+        parsed.width = static_cast<int>(width);
+        parsed.height = static_cast<int>(height);
+    }
+    if (given & (XValue | YValue)) {
+        parsed.hasPosition = true;
+        parsed.x = x;
+        parsed.y = y;
+        parsed.fromRight = (given & XNegative) != 0;
+        parsed.fromBottom = (given & YNegative) != 0;
+    }
+    g = parsed;
+    return true;
 }

@@ -18,12 +18,28 @@ enum class HostTarget {
     GivenWindow,  // the window whose X id the host gave
 };
 
+// A window's size and place as X users write it ("640x480+10-20"): a
+// negative offset counts from the right or bottom edge of the screen.
+struct HostGeometry {
+    bool hasSize = false;
+    int width = 0, height = 0;
+    bool hasPosition = false;
+    int x = 0, y = 0;
+    bool fromRight = false, fromBottom = false;
+};
+
+// False for text that is no X geometry, or gives a size of 0.
+bool parseHostGeometry(const char* text, HostGeometry& geometry);
+
 struct HostWindowRequest {
     HostTarget target = HostTarget::OwnWindow;
-    uint64_t windowId = 0;   // GivenWindow only
-    int width = 800;         // OwnWindow only: the first client size
-    int height = 600;
-    const char* title = "";  // OwnWindow only
+    uint64_t windowId = 0;           // GivenWindow only
+    const char* displayName = "";    // empty: $DISPLAY
+    int width = 800;                 // OwnWindow only: the first client size,
+    int height = 600;                // unless the geometry gives one
+    HostGeometry geometry;           // OwnWindow only
+    const char* title = "";          // OwnWindow only
+    const char* className = "";      // OwnWindow only: WM_CLASS, with "morva" as its name
 };
 
 struct HostWindowSize {
@@ -39,7 +55,7 @@ inline bool operator!=(const HostWindowSize& a, const HostWindowSize& b) { retur
 
 struct HostWindow;  // opaque: the display connection, the window and its GLX context
 
-// Opens $DISPLAY, finds or creates the window and starts following its size
+// Opens the display (named, or $DISPLAY), finds or creates the window and starts following its size
 // and lifetime. No GL yet. Null (and one line on standard error saying why)
 // when there is no display or no such window.
 HostWindow* openHostWindow(const HostWindowRequest& request);

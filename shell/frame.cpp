@@ -61,7 +61,7 @@ void advanceFrameClock()
     frameCount += 1;  // wraps after 2^32 frames, a multiple of the 64-frame cycle
 }
 
-void drawFrame()
+void drawFrame(const FrameStyle& style)
 {
     // Start from the previous frame, whatever the swap left in the buffer.
     trailImage.restore();
@@ -79,7 +79,11 @@ void drawFrame()
     const ShaderPool& shaders = resources.shaders;
     if (shaders.count > 0) {
         surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
+        if (style.wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         surface.polygonise();
+        if (style.wireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
 
     advanceFrameClock();

@@ -35,7 +35,12 @@ void moveBlobs(double time);
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();
 
-void drawFrame();
+// How a host wants the frame drawn, beyond what the saver itself does.
+struct FrameStyle {
+    bool wireframe = false;  // the surface's triangles as outlines; fade and trails as ever
+};
+
+void drawFrame(const FrameStyle& style = FrameStyle());
 
 // Drops the image kept between frames without touching GL: for programs that
 // destroy the context the frames were drawn in and go on in a new one.

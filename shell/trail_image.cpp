@@ -60,6 +60,9 @@ void TrailImage::create(const GLint viewport[4])
     // Black, so that a new window starts dark whatever the driver's first
     // back buffer holds.
     const std::vector<GLubyte> black(size_t(textureWidth) * size_t(textureHeight) * 4, 0);
+    // An error someone else left pending must not pass for this upload's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glPushAttrib(GL_TEXTURE_BIT);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "camera/camera.h"
@@ -49,6 +50,19 @@ bool failOpening(const char* text)
     closeWindow();
     messageBox(nullptr, text, "ERROR", kErrorStyle);
     return false;
+}
+
+// A portrait window would crop the scene's sides: it gets the horizontal
+// extent of a square window instead, by widening the vertical opening. The
+// projection's vertical scale is atan(parameter / 2) and its horizontal one
+// that over the aspect, so the vertical scale shrinks by the aspect. A
+// landscape or square window keeps the one field of view.
+float fieldOfViewFor(float aspect)
+{
+    if (aspect >= 1.0f)
+        return kFieldOfView;
+    const double squareScale = std::atan(double(kFieldOfView) * 0.5);
+    return float(2.0 * std::tan(squareScale * double(aspect)));
 }
 
 bool registerSaverClass()
@@ -183,8 +197,8 @@ void resizeView(uint32_t width, int32_t height)
     windowWidth = width;
     windowHeight = static_cast<uint32_t>(height);
     glViewport(0, 0, static_cast<GLsizei>(width), height);
-    camera.setPerspective(kFieldOfView, static_cast<float>(width) / static_cast<float>(height),
-                          kNearDistance, kFarDistance);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    camera.setPerspective(fieldOfViewFor(aspect), aspect, kNearDistance, kFarDistance);
     camera.lookAt(0, 0, -kEyeDistance, 0, 0, 0);
     camera.apply();
 }

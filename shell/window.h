@@ -35,7 +35,9 @@ void closeWindow();
 // Makes the window topmost and as large as the screen; hides the cursor once
 // more.
 void coverScreen(WindowHandle window);
-// Viewport and camera for a client size. A zero height (a minimised window)
-// has no proportions and is skipped.
+// Viewport and camera for a client size, for every host: the saver's own
+// window, the xscreensaver module and the preview. A window taller than wide
+// shows the horizontal extent a square one does rather than a crop of it. A
+// zero height (a minimised window) has no proportions and is skipped.
 void resizeView(uint32_t width, int32_t height);
 LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

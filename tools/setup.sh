@@ -6,7 +6,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGES="build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxext-dev \
 libxss-dev x11-xserver-utils libgl-dev \
 libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb xdotool \
-xauth x11-utils imagemagick clang libclang-rt-14-dev openbox"
+xauth x11-utils imagemagick clang libclang-rt-14-dev openbox libxml2-utils procps xscreensaver \
+xscreensaver-gl"
 
 missing=""
 for p in $PACKAGES; do

@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     case ModuleAction::Help:
         std::printf("%s\n", kModuleUsage);
         return 0;
+    case ModuleAction::Version:
+        std::printf("%s %s\n", kModuleName, MORVA_VERSION);
+        return 0;
     case ModuleAction::Usage:
         std::fprintf(stderr, "morva: %s\n%s\n", options.error.c_str(), kModuleUsage);
         return kUsageExitCode;
@@ -31,5 +34,7 @@ int main(int argc, char** argv)
     // the process id gives each monitor its own blob paths.
     std::srand(static_cast<unsigned>(std::time(nullptr)) ^ (static_cast<unsigned>(getpid()) << 16));
     installStopSignals();
-    return runModule(options);
+    const int code = runModule(options);
+    endByStopSignal();
+    return code;
 }

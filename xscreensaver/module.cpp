@@ -1,26 +1,38 @@
 #include "xscreensaver/module.h"
 
 #include <signal.h>
+#include <time.h>
+
+#include <cerrno>
 
 #include "platform/host_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/window.h"
+#include "xscreensaver/frame_rate.h"
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr long kNanosecondsPerMicrosecond = 1000;
+constexpr long kNanosecondsPerSecond = 1000000000;
 
-extern "C" void requestStop(int) { stopRequested = 1; }
+// The signal that asked for the stop; 0 while none has.
+volatile sig_atomic_t stopSignal = 0;
+
+extern "C" void requestStop(int signal) { stopSignal = signal; }
 
 HostWindowRequest windowRequest(const ModuleOptions& options)
 {
     HostWindowRequest request;
     request.target = options.target;
     request.windowId = options.windowId;
+    request.displayName = options.displayName.c_str();
     request.width = kOwnWindowWidth;
     request.height = kOwnWindowHeight;
+    request.geometry = options.geometry;
     request.title = kModuleTitle;
+    request.className = kModuleWindowClass;
     return request;
 }
 
@@ -32,22 +44,65 @@ void followSize(HostWindowSize size)
         resizeView(static_cast<uint32_t>(size.width), size.height);
 }
 
-// Reads the host's events between frames without ever waiting for them,
-// so frames come as fast as the swaps allow, like the saver's own loop.
-void drawUntilStopped(HostWindow* window)
+timespec now()
 {
-    HostWindowSize shown = hostWindowSize(window);
-    while (!stopRequested) {
-        if (!pumpHostWindow(window))
+    timespec t = {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+double seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
+
+timespec later(timespec t, long microseconds)
+{
+    const long long nanoseconds = t.tv_nsec + (long long)microseconds * kNanosecondsPerMicrosecond;
+    t.tv_sec += time_t(nanoseconds / kNanosecondsPerSecond);
+    t.tv_nsec = long(nanoseconds % kNanosecondsPerSecond);
+    return t;
+}
+
+// Sleeps until the frame that started at `start` has taken `delay`
+// microseconds. A frame that already took longer starts the next one at
+// once: a slow frame is not made up for by rushing the ones after it. A stop
+// signal cuts the sleep short.
+void waitForNextFrame(const timespec& start, long delay)
+{
+    if (delay <= 0)
+        return;
+    const timespec due = later(start, delay);
+    while (!stopSignal && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
+
+struct FrameLoop {
+    HostWindow* window = nullptr;
+    FrameStyle style;
+    long delay = kDefaultFrameDelay;
+    FrameRateOverlay* overlay = nullptr;  // null: no overlay
+    FrameRateCounter counter;
+};
+
+// Reads the host's events between frames without ever waiting for them.
+void drawUntilStopped(FrameLoop& loop)
+{
+    HostWindowSize shown = hostWindowSize(loop.window);
+    while (!stopSignal) {
+        const timespec start = now();
+        if (!pumpHostWindow(loop.window))
             return;
-        const HostWindowSize size = hostWindowSize(window);
+        const HostWindowSize size = hostWindowSize(loop.window);
         if (size != shown) {
             followSize(size);
             shown = size;
         }
-        drawFrame();
-        if (!presentHostFrame(window))
+        drawFrame(loop.style);
+        if (loop.overlay != nullptr) {
+            loop.counter.frameShown(seconds(start));
+            loop.overlay->draw(loop.counter.text());
+        }
+        if (!presentHostFrame(loop.window))
             return;
+        waitForNextFrame(start, loop.delay);
     }
 }
 
@@ -58,9 +113,8 @@ void installStopSignals()
     struct sigaction action = {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int signal : kStopSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 int runModule(const ModuleOptions& options)
@@ -74,7 +128,28 @@ int runModule(const ModuleOptions& options)
     }
     followSize(hostWindowSize(window));
     setupScene();
-    drawUntilStopped(window);
+
+    FrameLoop loop;
+    loop.window = window;
+    loop.style.wireframe = options.wireframe;
+    loop.delay = options.frameDelay;
+    FrameRateOverlay overlay;
+    if (options.showFrameRate && overlay.open())
+        loop.overlay = &overlay;
+    drawUntilStopped(loop);
+    overlay.close();
     closeHostWindow(window);
     return 0;
+}
+
+void endByStopSignal()
+{
+    const int signal = stopSignal;
+    if (signal == 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
 }

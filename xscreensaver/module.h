@@ -3,17 +3,25 @@
 // ends it with a termination signal or destroys the window. Input is the
 // host's business and is never read here; the cursor and the server's
 // blanking are left alone too.
+//
+// Frames are paced by the options' delay, counted from one frame's start to
+// the next; the animation advances one fixed step per frame drawn, as in the
+// stand-alone saver. The frame-rate overlay, when on, is drawn over each
+// finished frame after the trails have kept it.
 #pragma once
 
 #include "xscreensaver/options.h"
 
 constexpr char kModuleTitle[] = "morva!";
+// The stand-alone saver's window class, so that window tools which pick the
+// saver's window out by class find this one too.
+constexpr char kModuleWindowClass[] = "OpenGL";
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
 constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL, no scene
 
-// SIGTERM, SIGINT and SIGHUP end the frame loop at the next frame instead
-// of the process at once, so the context is released on the way out.
+// SIGTERM, SIGINT and SIGHUP end the frame loop at the next frame (or sleep)
+// instead of the process at once, so the context is released on the way out.
 void installStopSignals();
 
 // Opens the window, sets the scene up and draws until stopped. Returns the
@@ -21,3 +29,8 @@ void installStopSignals();
 // context cannot be had. A scene that cannot be loaded ends the process
 // with 1 from inside the set-up.
 int runModule(const ModuleOptions& options);
+
+// After runModule: when a stop signal ended it, ends the process by that
+// same signal, with its default action, so the host sees it killed by the
+// signal it sent. Returns when no signal came.
+void endByStopSignal();

@@ -1,10 +1,60 @@
 #include "xscreensaver/options.h"
 
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uint64_t kLargestWindowId = 0xFFFFFFFFu;  // X resource ids are 32-bit
+
+// getopt_long hands back one of these for each option it recognises.
+enum OptionCode {
+    kOptionRoot = 1000,
+    kOptionWindow,
+    kOptionWindowId,
+    kOptionDelay,
+    kOptionFps,
+    kOptionNoFps,
+    kOptionWireframe,
+    kOptionNoWireframe,
+    kOptionDisplay,
+    kOptionGeometry,
+    kOptionVisual,
+    kOptionInstall,
+    kOptionNoInstall,
+    kOptionMono,
+    kOptionHelp,
+    kOptionVersion,
+};
+
+const option kLongOptions[] = {
+    {"root", no_argument, nullptr, kOptionRoot},
+    {"window", no_argument, nullptr, kOptionWindow},
+    {"window-id", required_argument, nullptr, kOptionWindowId},
+    {"delay", required_argument, nullptr, kOptionDelay},
+    {"fps", no_argument, nullptr, kOptionFps},
+    {"no-fps", no_argument, nullptr, kOptionNoFps},
+    {"wireframe", no_argument, nullptr, kOptionWireframe},
+    {"no-wireframe", no_argument, nullptr, kOptionNoWireframe},
+    {"display", required_argument, nullptr, kOptionDisplay},
+    {"geometry", required_argument, nullptr, kOptionGeometry},
+    {"visual", required_argument, nullptr, kOptionVisual},
+    {"install", no_argument, nullptr, kOptionInstall},
+    {"no-install", no_argument, nullptr, kOptionNoInstall},
+    {"mono", no_argument, nullptr, kOptionMono},
+    {"help", no_argument, nullptr, kOptionHelp},
+    {"h", no_argument, nullptr, kOptionHelp},
+    {"version", no_argument, nullptr, kOptionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Leading ':' makes a missing value its own answer; '+' stops at the first
+// word that is no option instead of moving it to the end.
+constexpr char kShortOptions[] = "+:";
 
 int digitValue(char c, int base)
 {
@@ -18,15 +68,6 @@ int digitValue(char c, int base)
     return value < base ? value : -1;
 }
 
-// "--root" is "-root": xscreensaver accepts both spellings, and so do
-// users' ~/.xscreensaver files.
-const char* singleDash(const char* argument)
-{
-    if (argument[0] == '-' && argument[1] == '-' && argument[2] != '\0')
-        return argument + 1;
-    return argument;
-}
-
 ModuleOptions mistake(std::string error)
 {
     ModuleOptions options;
@@ -35,7 +76,44 @@ ModuleOptions mistake(std::string error)
     return options;
 }
 
+ModuleOptions onlyAction(ModuleAction action)
+{
+    ModuleOptions options;
+    options.action = action;
+    return options;
+}
+
+// getopt_long_only wants writable words and keeps its place in globals:
+// each parse gets its own copy of the words and starts the scan afresh.
+class ArgumentWords {
+public:
+    ArgumentWords(int argc, const char* const* argv)
+    {
+        storage_.emplace_back(kModuleName);
+        for (int i = 0; i < argc; ++i)
+            storage_.emplace_back(argv[i]);
+        for (std::string& word : storage_)
+            words_.push_back(word.data());
+        words_.push_back(nullptr);
+    }
+    int count() const { return static_cast<int>(storage_.size()); }
+    char** words() { return words_.data(); }
+    const std::string& word(int i) const { return storage_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<std::string> storage_;
+    std::vector<char*> words_;
+};
+
 }  // namespace
+
+ModuleOptionValue moduleOptionValue(const char* name)
+{
+    for (const option* o = kLongOptions; o->name != nullptr; ++o)
+        if (std::strcmp(o->name, name) == 0)
+            return o->has_arg == no_argument ? ModuleOptionValue::None : ModuleOptionValue::Required;
+    return ModuleOptionValue::Unknown;
+}
 
 bool parseWindowId(const char* text, uint64_t& id)
 {
@@ -63,34 +141,85 @@ bool parseWindowId(const char* text, uint64_t& id)
     return true;
 }
 
+bool parseFrameDelay(const char* text, long& delay)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;  // no sign, no blanks
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > kLongestFrameDelay)
+        return false;
+    delay = value;
+    return true;
+}
+
 ModuleOptions parseModuleOptions(int argc, const char* const* argv, const char* environmentWindow)
 {
+    ArgumentWords arguments(argc, argv);
+    ModuleOptions options;
     bool root = false;
     bool givenId = false;
-    uint64_t windowId = 0;
-    for (int i = 0; i < argc; ++i) {
-        const char* option = singleDash(argv[i]);
-        if (std::strcmp(option, "-root") == 0) {
+    opterr = 0;  // the mistakes are ours to word
+    optind = 0;  // glibc: start a new scan
+    for (;;) {
+        const int code = getopt_long_only(arguments.count(), arguments.words(), kShortOptions,
+                                          kLongOptions, nullptr);
+        if (code == -1)
+            break;
+        const char* value = optarg;
+        switch (code) {
+        case kOptionRoot:
             root = true;
-        } else if (std::strcmp(option, "-window-id") == 0) {
-            if (i + 1 >= argc)
-                return mistake("-window-id needs a window id");
-            if (!parseWindowId(argv[++i], windowId))
-                return mistake(std::string("not a window id: ") + argv[i]);
+            break;
+        case kOptionWindow:
+            root = false;
+            break;
+        case kOptionWindowId:
+            if (!parseWindowId(value, options.windowId))
+                return mistake(std::string("not a window id: ") + value);
             givenId = true;
-        } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "-help") == 0) {
-            ModuleOptions options;
-            options.action = ModuleAction::Help;
-            return options;
-        } else {
-            return mistake(std::string("unknown option: ") + argv[i]);
+            break;
+        case kOptionDelay:
+            if (!parseFrameDelay(value, options.frameDelay))
+                return mistake(std::string("not a delay in microseconds (0 to ") +
+                               std::to_string(kLongestFrameDelay) + "): " + value);
+            break;
+        case kOptionFps:
+        case kOptionNoFps:
+            options.showFrameRate = code == kOptionFps;
+            break;
+        case kOptionWireframe:
+        case kOptionNoWireframe:
+            options.wireframe = code == kOptionWireframe;
+            break;
+        case kOptionDisplay:
+            options.displayName = value;
+            break;
+        case kOptionGeometry:
+            if (!parseHostGeometry(value, options.geometry))
+                return mistake(std::string("not a geometry (WxH+X+Y): ") + value);
+            break;
+        case kOptionVisual:
+        case kOptionInstall:
+        case kOptionNoInstall:
+        case kOptionMono:
+            break;
+        case kOptionHelp:
+            return onlyAction(ModuleAction::Help);
+        case kOptionVersion:
+            return onlyAction(ModuleAction::Version);
+        case ':':
+            return mistake(arguments.word(optind - 1) + " needs a value");
+        default:  // '?': unknown or ambiguous
+            return mistake("unknown option: " + arguments.word(optind - 1));
         }
     }
+    if (optind < arguments.count())
+        return mistake("unknown option: " + arguments.word(optind));
 
-    ModuleOptions options;
     if (givenId) {
         options.target = HostTarget::GivenWindow;
-        options.windowId = windowId;
     } else if (environmentWindow != nullptr && environmentWindow[0] != '\0') {
         if (!parseWindowId(environmentWindow, options.windowId))
             return mistake(std::string("XSCREENSAVER_WINDOW is not a window id: ") +

@@ -110,6 +110,10 @@ public:
     void signal(int number) { kill(pid_, number); }
     pid_t pid() const { return pid_; }
 
+    // The signal that ended the process, once it has ended by one; else 0.
+    int endingSignal() const { return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+    pid_t pid() const { return pid_; }
+
     // Whether the process has a handler for the signal, from the kernel's
     // record of caught signals.
     bool catches(int number) const

@@ -45,7 +45,7 @@ done || exit 1
 
 CONFIG="$PREFIX/share/xscreensaver/config/morva.xml"
 [ -f "$CONFIG" ] || fail "the xscreensaver settings file is not installed"
-grep -q '<screensaver name="morva" _label="morva!">' "$CONFIG" || fail "morva.xml does not name the module"
+grep -q '<screensaver name="morva" _label="morva!" gl="yes">' "$CONFIG" || fail "morva.xml does not name the module"
 grep -q '<_description>' "$CONFIG" || fail "morva.xml has no description"
 MAN="$PREFIX/share/man/man6/morva.6"
 [ -f "$MAN" ] || fail "the man page is not installed"
@@ -53,8 +53,9 @@ grep -q '^\.TH MORVA 6' "$MAN" || fail "morva.6 is not a section 6 page"
 
 WINDOWS_DIR=$(cd "$PREFIX/share/morva" && pwd -P)
 
-# runs_on_installed_scene <what>: the program in $PID set itself up in the
-# installed data directory and is drawing.
+# runs_on_installed_scene <what> <status>: the program in $PID set itself up
+# in the installed data directory and is drawing, and SIGTERM ends it with
+# that status (the saver exits with 0, the module is killed by the signal).
 runs_on_installed_scene() {
     sleep 4
     kill -0 "$PID" 2>/dev/null || fail "the installed $1 ended on its own"
@@ -71,12 +72,12 @@ runs_on_installed_scene() {
     status=0
     wait "$PID" || status=$?
     PID=
-    [ "$status" -eq 0 ] || fail "the installed $1 ended with $status, expected 0"
+    [ "$status" -eq "$2" ] || fail "the installed $1 ended with $status, expected $2"
 }
 
 "$PREFIX/bin/morva" s >"$PREFIX/run.out" 2>"$PREFIX/run.err" &
 PID=$!
-runs_on_installed_scene "saver"
+runs_on_installed_scene "saver" 0
 
 "$HOST_WINDOW" 320 240 >"$PREFIX/host.id" &
 HOST_PID=$!
@@ -88,5 +89,5 @@ done
 "$PREFIX/libexec/xscreensaver/morva" -window-id "$(cat "$PREFIX/host.id")" \
     >"$PREFIX/run.out" 2>"$PREFIX/run.err" &
 PID=$!
-runs_on_installed_scene "module"
+runs_on_installed_scene "module" 143
 echo "PASS: install"

@@ -27,16 +27,28 @@ struct OptionCase {
 
 std::ostream& operator<<(std::ostream& out, const OptionCase& c) { return out << c.name; }
 
+ModuleOptions parse(const std::vector<const char*>& arguments, const char* environment = nullptr)
+{
+    return parseModuleOptions(static_cast<int>(arguments.size()), arguments.data(), environment);
+}
+
 const OptionCase kOptionCases[] = {
     {"no options: a window of its own", {}, nullptr, ModuleAction::Run, HostTarget::OwnWindow, 0},
     {"-root", {"-root"}, nullptr, ModuleAction::Run, HostTarget::RootWindow, 0},
     {"--root", {"--root"}, nullptr, ModuleAction::Run, HostTarget::RootWindow, 0},
+    {"-window", {"-window"}, nullptr, ModuleAction::Run, HostTarget::OwnWindow, 0},
+    {"--window after -root: the last counts", {"-root", "--window"}, nullptr, ModuleAction::Run,
+     HostTarget::OwnWindow, 0},
+    {"-root after -window", {"-window", "-root"}, nullptr, ModuleAction::Run,
+     HostTarget::RootWindow, 0},
     {"hex window id", {"-window-id", "0x1a00003"}, nullptr, ModuleAction::Run,
      HostTarget::GivenWindow, 0x1a00003},
     {"decimal window id", {"-window-id", "27262979"}, nullptr, ModuleAction::Run,
      HostTarget::GivenWindow, 27262979},
     {"upper-case hex prefix and digits", {"--window-id", "0X1A00003"}, nullptr,
      ModuleAction::Run, HostTarget::GivenWindow, 0x1a00003},
+    {"window id joined by =", {"--window-id=0x1a00003"}, nullptr, ModuleAction::Run,
+     HostTarget::GivenWindow, 0x1a00003},
     {"environment window without -root", {}, "0x2c00007", ModuleAction::Run,
      HostTarget::GivenWindow, 0x2c00007},
     {"environment window wins over -root", {"-root"}, "0x2c00007", ModuleAction::Run,
@@ -51,14 +63,21 @@ const OptionCase kOptionCases[] = {
      ModuleAction::Run, HostTarget::GivenWindow, 0x20},
     {"largest 32-bit id", {"-window-id", "0xffffffff"}, nullptr, ModuleAction::Run,
      HostTarget::GivenWindow, 0xffffffffu},
+    {"-h", {"-h"}, nullptr, ModuleAction::Help, HostTarget::OwnWindow, 0},
     {"-help", {"-help"}, nullptr, ModuleAction::Help, HostTarget::OwnWindow, 0},
     {"--help after -root", {"-root", "--help"}, nullptr, ModuleAction::Help,
      HostTarget::OwnWindow, 0},
-    {"unknown option", {"-fps"}, nullptr, ModuleAction::Usage, HostTarget::OwnWindow, 0},
+    {"-version", {"-version"}, nullptr, ModuleAction::Version, HostTarget::OwnWindow, 0},
+    {"--version after -fps", {"-fps", "--version"}, nullptr, ModuleAction::Version,
+     HostTarget::OwnWindow, 0},
+    {"unknown option", {"-bogus"}, nullptr, ModuleAction::Usage, HostTarget::OwnWindow, 0},
     {"unknown option after good ones", {"-root", "-window-id", "5", "-bogus"}, nullptr,
      ModuleAction::Usage, HostTarget::OwnWindow, 0},
+    {"ambiguous abbreviation", {"-w"}, nullptr, ModuleAction::Usage, HostTarget::OwnWindow, 0},
     {"a bare word", {"s"}, nullptr, ModuleAction::Usage, HostTarget::OwnWindow, 0},
-    {"-window-id without its id", {"-window-id"}, nullptr, ModuleAction::Usage,
+    {"a bare word after an option", {"-root", "s"}, nullptr, ModuleAction::Usage,
+     HostTarget::OwnWindow, 0},
+    {"a value for an option without one", {"--fps=1"}, nullptr, ModuleAction::Usage,
      HostTarget::OwnWindow, 0},
     {"-window-id with a word", {"-window-id", "root"}, nullptr, ModuleAction::Usage,
      HostTarget::OwnWindow, 0},
@@ -81,8 +100,7 @@ class ModuleOptionTable : public testing::TestWithParam<OptionCase> {};
 TEST_P(ModuleOptionTable, PicksTheWindow)
 {
     const OptionCase& c = GetParam();
-    const ModuleOptions options = parseModuleOptions(static_cast<int>(c.arguments.size()),
-                                                     c.arguments.data(), c.environmentWindow);
+    const ModuleOptions options = parse(c.arguments, c.environmentWindow);
     EXPECT_EQ(options.action, c.action);
     if (c.action == ModuleAction::Run) {
         EXPECT_EQ(options.target, c.target);
@@ -94,12 +112,127 @@ TEST_P(ModuleOptionTable, PicksTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleOptionTable, testing::ValuesIn(kOptionCases));
 
+// Every standard option in both spellings: those with a value run with it and
+// are a mistake without it; those without one run alone.
+struct StandardOption {
+    const char* name;   // without dashes
+    const char* value;  // null: takes none
+};
+
+const StandardOption kStandardOptions[] = {
+    {"root", nullptr},      {"window", nullptr},        {"window-id", "0x400001"},
+    {"delay", "20000"},     {"fps", nullptr},           {"no-fps", nullptr},
+    {"wireframe", nullptr}, {"no-wireframe", nullptr},  {"visual", "default"},
+    {"install", nullptr},   {"mono", nullptr},          {"display", ":7"},
+    {"geometry", "640x480+10+20"},
+};
+
+TEST(ModuleOptions, EveryStandardOptionInBothSpellingsWithAndWithoutItsValue)
+{
+    for (const StandardOption& o : kStandardOptions) {
+        for (const std::string dashes : {"-", "--"}) {
+            const std::string option = dashes + o.name;
+            SCOPED_TRACE(option);
+            EXPECT_NE(moduleOptionValue(o.name), ModuleOptionValue::Unknown);
+            if (o.value == nullptr) {
+                EXPECT_EQ(parse({option.c_str()}).action, ModuleAction::Run);
+                continue;
+            }
+            EXPECT_EQ(moduleOptionValue(o.name), ModuleOptionValue::Required);
+            const ModuleOptions given = parse({option.c_str(), o.value});
+            EXPECT_EQ(given.action, ModuleAction::Run) << given.error;
+            const ModuleOptions missing = parse({"-root", option.c_str()});
+            EXPECT_EQ(missing.action, ModuleAction::Usage);
+            EXPECT_EQ(missing.error, option + " needs a value");
+        }
+    }
+    EXPECT_EQ(moduleOptionValue("bogus"), ModuleOptionValue::Unknown);
+    EXPECT_EQ(moduleOptionValue("-root"), ModuleOptionValue::Unknown) << "names go without dashes";
+}
+
+struct DelayCase {
+    const char* text;
+    bool valid;
+    long delay;
+};
+
+TEST(ModuleOptions, DelayIsWholeMicrosecondsFromZeroToTenSeconds)
+{
+    const DelayCase cases[] = {
+        {"0", true, 0},          {"10000", true, 10000},   {"20000", true, 20000},
+        {"10000000", true, 10000000},                      {"10000001", false, 0},
+        {"-1", false, 0},        {"-10000", false, 0},     {"+5", false, 0},
+        {"", false, 0},          {"fast", false, 0},       {"100us", false, 0},
+        {"1e4", false, 0},       {" 5", false, 0},         {"99999999999999999999", false, 0},
+    };
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(std::string("-delay '") + c.text + "'");
+        const ModuleOptions options = parse({"-delay", c.text});
+        EXPECT_EQ(options.action, c.valid ? ModuleAction::Run : ModuleAction::Usage);
+        if (c.valid)
+            EXPECT_EQ(options.frameDelay, c.delay);
+        else
+            EXPECT_NE(options.error.find(c.text), std::string::npos) << options.error;
+    }
+    EXPECT_EQ(parse({}).frameDelay, kDefaultFrameDelay);
+    EXPECT_EQ(kDefaultFrameDelay, 10000);
+    EXPECT_EQ(parse({"--delay=0"}).frameDelay, 0);
+}
+
+TEST(ModuleOptions, SwitchesAndTheirOppositesTheLastCounts)
+{
+    const ModuleOptions none = parse({});
+    EXPECT_FALSE(none.showFrameRate);
+    EXPECT_FALSE(none.wireframe);
+    EXPECT_TRUE(parse({"-fps"}).showFrameRate);
+    EXPECT_TRUE(parse({"--fps"}).showFrameRate);
+    EXPECT_FALSE(parse({"-fps", "-no-fps"}).showFrameRate);
+    EXPECT_TRUE(parse({"--no-fps", "-fps"}).showFrameRate);
+    EXPECT_TRUE(parse({"-wireframe"}).wireframe);
+    EXPECT_TRUE(parse({"-wire"}).wireframe) << "an unambiguous abbreviation";
+    EXPECT_FALSE(parse({"--wireframe", "-no-wireframe"}).wireframe);
+    // Accepted and without effect.
+    const ModuleOptions ignored = parse({"-visual", "TrueColor", "-install", "-mono", "-root"});
+    EXPECT_EQ(ignored.action, ModuleAction::Run);
+    EXPECT_EQ(ignored.target, HostTarget::RootWindow);
+}
+
+TEST(ModuleOptions, DisplayAndGeometry)
+{
+    EXPECT_EQ(parse({}).displayName, "");
+    EXPECT_EQ(parse({"-display", ":3.0"}).displayName, ":3.0");
+    EXPECT_EQ(parse({"--display=host:1"}).displayName, "host:1");
+
+    const HostGeometry full = parse({"-geometry", "640x480+10+20"}).geometry;
+    EXPECT_TRUE(full.hasSize);
+    EXPECT_EQ(full.width, 640);
+    EXPECT_EQ(full.height, 480);
+    EXPECT_TRUE(full.hasPosition);
+    EXPECT_EQ(full.x, 10);
+    EXPECT_EQ(full.y, 20);
+    EXPECT_FALSE(full.fromRight || full.fromBottom);
+
+    const HostGeometry sizeOnly = parse({"--geometry", "250x700"}).geometry;
+    EXPECT_TRUE(sizeOnly.hasSize);
+    EXPECT_FALSE(sizeOnly.hasPosition);
+
+    const HostGeometry corner = parse({"-geometry", "-0-0"}).geometry;
+    EXPECT_FALSE(corner.hasSize);
+    EXPECT_TRUE(corner.hasPosition && corner.fromRight && corner.fromBottom);
+
+    for (const char* bad : {"", "big", "640x", "0x480", "640x480+", "640x480junk"}) {
+        SCOPED_TRACE(std::string("-geometry '") + bad + "'");
+        const ModuleOptions options = parse({"-geometry", bad});
+        EXPECT_EQ(options.action, ModuleAction::Usage);
+        EXPECT_NE(options.error.find("not a geometry"), std::string::npos) << options.error;
+    }
+}
+
 TEST(ModuleOptions, MistakeNamesTheOffendingArgument)
 {
-    const char* arguments[] = {"-root", "-fps"};
-    EXPECT_NE(parseModuleOptions(2, arguments, nullptr).error.find("-fps"), std::string::npos);
-    const char* badId[] = {"-window-id", "0xzz"};
-    EXPECT_NE(parseModuleOptions(2, badId, nullptr).error.find("0xzz"), std::string::npos);
+    EXPECT_NE(parse({"-root", "-fpz"}).error.find("-fpz"), std::string::npos);
+    EXPECT_NE(parse({"-window-id", "0xzz"}).error.find("0xzz"), std::string::npos);
+    EXPECT_EQ(parse({"-root", "later"}).error, "unknown option: later");
 }
 
 std::string readFile(const std::string& path)
@@ -159,6 +292,31 @@ TEST(ModuleProgram, HelpGoesToStandardOutput)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(kModuleUsage) + "\n");
     EXPECT_EQ(run.err, "");
+}
+
+TEST(ModuleProgram, VersionGivesTheNameAndTheProjectsVersion)
+{
+    for (const char* spelling : {"-version", "--version"}) {
+        const ProgramRun run = runModule(spelling);
+        EXPECT_EQ(run.status, 0) << spelling;
+        EXPECT_EQ(run.out, std::string("morva ") + MORVA_VERSION + "\n") << spelling;
+        EXPECT_EQ(run.err, "") << spelling;
+    }
+}
+
+TEST(ModuleProgram, BadDelayGivesUsageAndExitCode2)
+{
+    const ProgramRun run = runModule("-root -delay -5");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("-5"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
+}
+
+TEST(ModuleProgram, NamedDisplayIsTheOneOpened)
+{
+    const ProgramRun run = runModule("-root -display :987654");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot open the X display :987654"), std::string::npos) << run.err;
 }
 
 TEST(ModuleProgram, NoDisplayIsAFailureNotAHang)

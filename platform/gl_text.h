@@ -1,0 +1,23 @@
+// Text for GL overlays: the printable ASCII characters of an X core font as
+// GL bitmap display lists (glXUseXFont), on the display of the GLX context
+// that is current when the font is made. The lists belong to that context;
+// a font is released while it is still current. Drawing is the caller's:
+// glRasterPos, then glListBase(listBase) and glCallLists over the bytes.
+#pragma once
+
+struct GlTextFont {
+    unsigned listBase = 0;  // list of character c is listBase + c; 0: no font
+    int ascent = 0;         // pixels above the baseline
+    int descent = 0;        // pixels below it
+    int widths[95] = {};    // advance of ' ' (32) to '~' (126), in pixels
+};
+
+// The first of the named fonts the server has; ends in a font every X server
+// carries ("fixed"), so only a GL without bitmaps or a missing context fails.
+// names ends with a null pointer.
+bool openGlTextFont(const char* const* names, GlTextFont& font);
+
+// Pixels the text takes across.
+int glTextWidth(const GlTextFont& font, const char* text);
+
+void closeGlTextFont(GlTextFont& font);

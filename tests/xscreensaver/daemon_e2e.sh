@@ -1,0 +1,150 @@
+#!/bin/sh
+# The module under the real xscreensaver daemon, as a user sets it up: a
+# programs: line "GL: "morva!" <module> --root --fps" in ~/.xscreensaver.
+# On an X server of its own, with a private HOME, and as an unprivileged
+# user when run as root (the daemon refuses root). Checks that
+# xscreensaver-command -activate starts the module with --root --fps in the
+# daemon's window, that it draws the scene with the frame-rate overlay, that
+# the daemon logs an instance it replaces (-cycle) as ended by SIGTERM, and
+# that -deactivate ends it.
+#   daemon_e2e.sh <module> <directory holding the scene folder>
+# Exits 77 (skipped) only when the daemon is not installed.
+set -u
+MODULE=$1
+SCENE_PARENT=$2
+SCENE_FOLDER='###morva!_data###'
+
+for tool in xscreensaver xscreensaver-command Xvfb import convert; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "SKIP: $tool is not installed (tools/setup.sh installs xscreensaver and the rest)"
+        exit 77
+    }
+done
+
+WORK=$(mktemp -d /tmp/morva-daemon-XXXXXX)
+chmod 755 "$WORK"
+XVFB_PID=
+DAEMON_PID=
+cleanup() {
+    [ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$WORK/home/daemon.log" ] && { echo "--- the daemon's log" >&2; grep -v "^\s*#" "$WORK/home/daemon.log" >&2; }
+    exit 1
+}
+
+# Whom the daemon runs as: ourselves, or an unprivileged user when root.
+AS_USER=
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null 2>&1 || fail "setpriv (util-linux) is missing"
+    user=nobody
+    if ! id -u "$user" >/dev/null 2>&1; then
+        user=morva-test
+        id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home "$user" ||
+            fail "cannot create an unprivileged user"
+    fi
+    AS_USER="setpriv --reuid=$(id -u "$user") --regid=$(id -g "$user") --clear-groups"
+    echo "the daemon runs as $user"
+fi
+
+# A copy of the module and its scene that the daemon's user can read,
+# wherever the build tree lies.
+mkdir -p "$WORK/home" "$WORK/windows"
+cp "$MODULE" "$WORK/morva" && chmod 755 "$WORK/morva" || fail "cannot copy the module"
+cp -r "$SCENE_PARENT/$SCENE_FOLDER" "$WORK/windows/" || fail "no scene in $SCENE_PARENT"
+chmod -R a+rX "$WORK/windows"
+cat >"$WORK/home/.xscreensaver" <<END
+timeout:	1:00:00
+cycle:		0:10:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+dpmsEnabled:	False
+mode:		one
+selected:	0
+verbose:	True
+programs:	GL: "morva!" $WORK/morva --root --fps \\n\\
+
+END
+[ -n "$AS_USER" ] && chown -R "$(id -u "$user"):$(id -g "$user")" "$WORK/home"
+
+mkfifo "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+number=$(head -n 1 <"$WORK/display")
+[ -n "$number" ] || fail "Xvfb did not start"
+export DISPLAY=":$number"
+unset XSCREENSAVER_WINDOW
+
+as_daemon_user() { env HOME="$WORK/home" MORVA_WINDOWS_DIR="$WORK/windows" $AS_USER "$@"; }
+command_daemon() { as_daemon_user xscreensaver-command "$@" >>"$WORK/command.log" 2>&1; }
+
+# wait_for <tenths of a second> <what> <command...>
+wait_for() {
+    tenths=$1 what=$2
+    shift 2
+    i=0
+    until "$@"; do
+        i=$((i + 1)); [ $i -gt "$tenths" ] && fail "$what within $((tenths / 10)) s"
+        sleep 0.1
+    done
+}
+
+modules() { pgrep -f "^$WORK/morva --root --fps" || true; }
+one_module() { [ "$(modules | wc -l)" -eq 1 ]; }
+no_module() { [ -z "$(modules)" ]; }
+
+as_daemon_user xscreensaver -no-splash -verbose -log "$WORK/home/daemon.log" >/dev/null 2>&1 &
+DAEMON_PID=$!
+wait_for 200 "the daemon did not answer" command_daemon -time
+
+command_daemon -activate || fail "xscreensaver-command -activate failed"
+wait_for 200 "the daemon did not start the module" one_module
+PID=$(modules)
+tr '\0' '\n' <"/proc/$PID/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
+    fail "the module was not given the daemon's window"
+
+# shows_overlay: a part of the bottom left corner that the overlay's box
+# covers with any font (the box starts 10 pixels from the edges and is at
+# least 21 pixels high and 56 wide) shows only the box's black and the
+# text's white; the top right corner, the scene, has no such white.
+fraction() {  # <crop> <fx condition>
+    convert "$WORK/shot.png" -crop "$1" +repage -fx "$2 ? 1 : 0" -format "%[fx:mean]" info:
+}
+above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > t) }'; }
+BOX=48x16+13+740
+WHITE="r > 0.9 && g > 0.9 && b > 0.9"
+BLACK="r < 0.02 && g < 0.02 && b < 0.02"
+shows_overlay() {
+    import -window root "$WORK/shot.png" 2>/dev/null || return 1
+    white=$(fraction $BOX "$WHITE")
+    black=$(fraction $BOX "$BLACK")
+    scene=$(fraction 300x300+724+0 "$WHITE")
+    lit=$(convert "$WORK/shot.png" -crop 600x600+200+84 +repage -format "%[fx:mean]" info:)
+    above "$white" 0.02 && above "$black" 0.4 && above "$(echo "$white $black" | awk '{ print $1 + $2 }')" 0.9 &&
+        ! above "$scene" 0.01 && above "$lit" 0.02
+}
+wait_for 300 "no scene with the frame-rate overlay was shown" shows_overlay
+echo "overlay: white $white, black $black in the corner; scene mean $lit"
+
+# Replacing the running instance: the daemon reaps it and logs how it ended.
+command_daemon -cycle || fail "xscreensaver-command -cycle failed"
+wait_for 100 "the first module did not end on -cycle" sh -c "! kill -0 $PID 2>/dev/null"
+wait_for 100 "the daemon did not log how the module ended" \
+    grep -q "child pid $PID (.*morva) exited normally with SIGTERM" "$WORK/home/daemon.log"
+wait_for 200 "the daemon did not start the next module" one_module
+
+command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
+wait_for 50 "the module did not end on -deactivate" no_module
+grep -q "killing pid" "$WORK/home/daemon.log" || fail "the daemon did not stop the module"
+if grep -E "crashed|exited abnormally|morva: " "$WORK/home/daemon.log"; then
+    fail "the module failed under the daemon"
+fi
+echo "PASS: the daemon runs morva! --root --fps, and ends it by SIGTERM"

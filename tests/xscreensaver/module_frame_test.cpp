@@ -1,0 +1,277 @@
+// What the module adds to the saver's frame, on real Mesa in a window of the
+// module's own kind: the frame-rate overlay (text in the bottom left corner,
+// seen in its frame only, never in the trails) and the wireframe surface
+// (far fewer lit pixels than the filled one, trails as ever). Also the
+// counter behind the overlay's text.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "camera/camera.h"
+#include "fixture_scene.h"
+#include "platform/host_window.h"
+#include "shell/frame.h"
+#include "shell/scene_setup.h"
+#include "shell/window.h"
+#include "texture/render_device.h"
+#include "xscreensaver/frame_rate.h"
+
+namespace {
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 192;
+constexpr unsigned kSeed = 1234;
+constexpr int kWarmUpFrames = 20;
+constexpr double kFade = 0.9;
+constexpr double kRoundingTolerance = 1.0;
+
+using Pixels = std::vector<unsigned char>;
+
+Pixels readBack()
+{
+    Pixels pixels(size_t(kWidth) * kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+double litFraction(const Pixels& pixels, int threshold)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) >= threshold)
+            ++lit;
+    return double(lit) / double(pixels.size() / 4);
+}
+
+// The worst difference, over the colour channels, between `after` and a
+// tenth-darker `before`.
+double worstFadeError(const Pixels& before, const Pixels& after)
+{
+    double worst = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i % 4 != 3)
+            worst = std::max(worst, std::fabs(after[i] - kFade * before[i]));
+    return worst;
+}
+
+void moveEveryBlobOutOfView()
+{
+    for (BlobMotion& m : blobMotions) {
+        m.frequency.set(0, 0, 0);
+        m.amplitude.set(0, 100000, 0);
+    }
+}
+
+// One window of the module's own kind and one scene set-up for the program.
+class ModuleWindow : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        windowsDir = writeFixtureScene(2);
+        ASSERT_FALSE(windowsDir.empty());
+        setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        HostWindowRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.title = "morva module frame test";
+        window = openHostWindow(request);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(attachGlContext(window));
+        resizeView(kWidth, kHeight);
+        std::srand(kSeed);
+        setupScene();
+        std::copy(std::begin(blobMotions), std::end(blobMotions), motions);
+        ASSERT_TRUE(overlay.open()) << "no X font for the overlay";
+    }
+    void TearDown() override
+    {
+        overlay.close();
+        forgetTrailImage();
+        if (window != nullptr)
+            closeHostWindow(window);
+        std::filesystem::remove_all(windowsDir);
+    }
+
+    std::string windowsDir;
+    static HostWindow* window;
+    static FrameRateOverlay overlay;
+    static BlobMotion motions[kBlobMotionCount];
+};
+
+HostWindow* ModuleWindow::window = nullptr;
+FrameRateOverlay ModuleWindow::overlay;
+BlobMotion ModuleWindow::motions[kBlobMotionCount];
+testing::Environment* const moduleWindow = testing::AddGlobalTestEnvironment(new ModuleWindow);
+
+class ModuleFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(ModuleWindow::window, nullptr);
+        std::copy(std::begin(ModuleWindow::motions), std::end(ModuleWindow::motions), blobMotions);
+        animTime = 0;
+        frameCount = 0;
+    }
+    void warmUp(const FrameStyle& style = FrameStyle())
+    {
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            drawFrame(style);
+            presentHostFrame(ModuleWindow::window);
+        }
+    }
+    // A frame drawn from black, without the trails of the ones before.
+    Pixels frameOnBlack(const FrameStyle& style)
+    {
+        forgetTrailImage();
+        animTime = 3.0;
+        frameCount = 6;
+        drawFrame(style);
+        Pixels pixels = readBack();
+        presentHostFrame(ModuleWindow::window);
+        return pixels;
+    }
+};
+
+TEST_F(ModuleFrame, OverlayShowsInTheBottomLeftAndNeverInTheTrails)
+{
+    warmUp();
+    moveEveryBlobOutOfView();  // from here on only the fade changes the image
+    drawFrame();
+    const Pixels scene = readBack();
+    ModuleWindow::overlay.draw("88.8 FPS");
+    const Pixels shown = readBack();
+    presentHostFrame(ModuleWindow::window);
+    drawFrame();
+    const Pixels next = readBack();
+    presentHostFrame(ModuleWindow::window);
+
+    int changed = 0, white = 0, outsideCorner = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = (size_t(y) * kWidth + x) * 4;
+            if (std::equal(&scene[i], &scene[i + 3], &shown[i]))
+                continue;
+            ++changed;
+            if (shown[i] >= 250 && shown[i + 1] >= 250 && shown[i + 2] >= 250)
+                ++white;
+            if (x >= kWidth / 2 || y >= kHeight / 3)  // rows count from the bottom
+                ++outsideCorner;
+        }
+    EXPECT_GT(changed, 500) << "the box and its text";
+    EXPECT_GT(white, 50) << "white text";
+    EXPECT_EQ(outsideCorner, 0) << "all of it in the bottom left corner";
+    EXPECT_LE(worstFadeError(scene, next), kRoundingTolerance)
+        << "the next frame fades the scene without the overlay";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ModuleFrame, OverlayWithoutTextDrawsNothing)
+{
+    warmUp();
+    drawFrame();
+    const Pixels scene = readBack();
+    ModuleWindow::overlay.draw("");
+    EXPECT_EQ(readBack(), scene);
+    presentHostFrame(ModuleWindow::window);
+}
+
+// The overlay runs between the shader state cache's frames: whatever it
+// switches it must switch back.
+TEST_F(ModuleFrame, OverlayLeavesTheGlStateAsItFoundIt)
+{
+    drawFrame();
+    GLint before[6], after[6];
+    GLfloat matrices[2][32];
+    auto read = [](GLint* state, GLfloat* m) {
+        glGetIntegerv(GL_MATRIX_MODE, &state[0]);
+        state[1] = glIsEnabled(GL_BLEND);
+        state[2] = glIsEnabled(GL_TEXTURE_2D);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state[3]);
+        glGetIntegerv(GL_POLYGON_MODE, &state[4]);
+        glGetIntegerv(GL_LIST_BASE, &state[5]);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glGetFloatv(GL_PROJECTION_MATRIX, m + 16);
+    };
+    read(before, matrices[0]);
+    ModuleWindow::overlay.draw("1.0 FPS");
+    read(after, matrices[1]);
+    EXPECT_TRUE(std::equal(before, before + 6, after));
+    EXPECT_TRUE(std::equal(matrices[0], matrices[0] + 32, matrices[1]));
+    presentHostFrame(ModuleWindow::window);
+}
+
+TEST_F(ModuleFrame, WireframeLightsFarFewerPixelsAndKeepsTheTrails)
+{
+    FrameStyle wire;
+    wire.wireframe = true;
+    const double filled = litFraction(frameOnBlack(FrameStyle()), 24);
+    const double lines = litFraction(frameOnBlack(wire), 24);
+    EXPECT_GT(filled, 0.05) << "the scene should fill a good part of the view";
+    EXPECT_GT(lines, 0.002) << "the outlines are drawn";
+    EXPECT_LT(lines, filled * 0.6) << "filled " << filled << ", wireframe " << lines;
+
+    warmUp(wire);
+    moveEveryBlobOutOfView();
+    drawFrame(wire);
+    const Pixels before = readBack();
+    presentHostFrame(ModuleWindow::window);
+    drawFrame(wire);
+    EXPECT_LE(worstFadeError(before, readBack()), kRoundingTolerance);
+    presentHostFrame(ModuleWindow::window);
+    GLint mode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL) << "only the surface is drawn as lines";
+}
+
+struct CounterCase {
+    const char* name;
+    double framesPerSecond;
+    double seconds;  // how long frames come at that rate
+    const char* text;
+};
+
+TEST(FrameRateCounter, ShowsTheRateOfTheLastSecondOrSo)
+{
+    const CounterCase cases[] = {
+        {"under a second: nothing yet", 100, 0.9, ""},
+        {"a second at 100 fps", 100, 1.0, "100.0 FPS"},
+        {"a second at 50 fps", 50, 1.0, "50.0 FPS"},
+        {"slow frames: the span is as long as they take", 0.5, 2.0, "0.5 FPS"},
+        {"fractional rate", 30, 1.0, "30.0 FPS"},
+    };
+    for (const CounterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRateCounter counter;
+        const int frames = int(std::lround(c.framesPerSecond * c.seconds));
+        for (int i = 0; i <= frames; ++i)
+            counter.frameShown(1000.0 + i / c.framesPerSecond);
+        EXPECT_EQ(counter.text(), c.text);
+    }
+}
+
+TEST(FrameRateCounter, KeepsItsTextBetweenUpdates)
+{
+    FrameRateCounter counter;
+    for (int i = 0; i <= 60; ++i)
+        counter.frameShown(i / 60.0);
+    EXPECT_EQ(counter.text(), "60.0 FPS");
+    // Slower for half a second: not measured yet, the old text stays.
+    for (int i = 1; i <= 10; ++i)
+        counter.frameShown(1.0 + i / 20.0);
+    EXPECT_EQ(counter.text(), "60.0 FPS");
+    for (int i = 11; i <= 20; ++i)
+        counter.frameShown(1.0 + i / 20.0);
+    EXPECT_EQ(counter.text(), "20.0 FPS");
+}
+
+}  // namespace

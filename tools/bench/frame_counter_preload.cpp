@@ -1,0 +1,96 @@
+// Preloaded into the module by its tests and its CPU benchmark (LD_PRELOAD):
+// counts buffer swaps and records the clean-up calls, without the module
+// knowing. Declared without X headers: only the symbols' names matter, and
+// the real functions are found behind this library.
+//
+//   MORVA_FRAME_COUNTER=<file>  the file holds one 64-bit count of
+//                               glXSwapBuffers calls, updated in place (mmap)
+//                               so a reader sees it while the module runs;
+//   MORVA_CALL_LOG=<file>       glXDestroyContext, XDestroyWindow and
+//                               XCloseDisplay append their names, one a line.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<uint64_t>* swapCount = nullptr;
+bool counterTried = false;
+
+void countSwap()
+{
+    if (!counterTried) {
+        counterTried = true;
+        const char* path = std::getenv("MORVA_FRAME_COUNTER");
+        const int fd = path != nullptr ? open(path, O_RDWR | O_CREAT, 0644) : -1;
+        if (fd >= 0 && ftruncate(fd, sizeof(uint64_t)) == 0) {
+            void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (mapped != MAP_FAILED)
+                swapCount = static_cast<std::atomic<uint64_t>*>(mapped);
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    if (swapCount != nullptr)
+        swapCount->fetch_add(1);
+}
+
+void logCall(const char* name)
+{
+    const char* path = std::getenv("MORVA_CALL_LOG");
+    if (path == nullptr)
+        return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        return;
+    const size_t length = std::strlen(name);
+    if (write(fd, name, length) == ssize_t(length))
+        (void)!write(fd, "\n", 1);
+    close(fd);
+}
+
+template <typename Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void glXSwapBuffers(void* display, unsigned long drawable)
+{
+    static auto real = next<void (*)(void*, unsigned long)>("glXSwapBuffers");
+    countSwap();
+    real(display, drawable);
+}
+
+void glXDestroyContext(void* display, void* context)
+{
+    static auto real = next<void (*)(void*, void*)>("glXDestroyContext");
+    logCall("glXDestroyContext");
+    real(display, context);
+}
+
+int XDestroyWindow(void* display, unsigned long window)
+{
+    static auto real = next<int (*)(void*, unsigned long)>("XDestroyWindow");
+    logCall("XDestroyWindow");
+    return real(display, window);
+}
+
+int XCloseDisplay(void* display)
+{
+    static auto real = next<int (*)(void*)>("XCloseDisplay");
+    logCall("XCloseDisplay");
+    return real(display);
+}
+
+}  // extern "C"
