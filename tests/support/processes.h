@@ -112,7 +112,6 @@ public:
 
     // The signal that ended the process, once it has ended by one; else 0.
     int endingSignal() const { return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
-    pid_t pid() const { return pid_; }
 
     // Whether the process has a handler for the signal, from the kernel's
     // record of caught signals.
