@@ -4,14 +4,14 @@
 // Without GL_ARB_multitexture's entry point only the active unit exists for
 // this code: texturing is switched there, and a multitexture layer sets up
 // its unit 0 on it, which is what a single-unit driver can show.
-#include "shader/gl_state_cache.h"
+#include "gl/gl_state_cache.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "gl/render_device.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
 
 GlStateCache glStateCache;
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "core/cexception.h"
+#include "core/text_file.h"
 #include "shader/shader_parser.h"
-#include "texture/text_file.h"
 
 namespace {
 

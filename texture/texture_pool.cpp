@@ -9,7 +9,7 @@
 #include <SDL.h>
 
 #include "core/cexception.h"
-#include "texture/text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "resources/resource_set.h"
 #include "shader/shader_layer.h"
-#include "texture/resource_set.h"
 #include "tools/scenegen/scene_writer.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#include "gl/render_device.h"
 #include "platform/gl_window.h"
+#include "resources/resource_set.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
-#include "texture/resource_set.h"
 #include "texture/texture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "texture/resource_set.h"
+#include "resources/resource_set.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "texture/resource_set.h"
+#include "resources/resource_set.h"
 
 #include <fstream>
 #include <ostream>
 
 #include "core/startup_order.h"
-#include "texture/text_file.h"
+#include "core/text_file.h"
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
