@@ -8,14 +8,21 @@
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
+const SceneFailureLine kSceneFailureLines[kSceneFailureCount] = {
+    {kSceneDataFileFailed, "Cannot open file\"", '"'},
+    {kSceneTexturePoolFailed, "Error loading textures pool file : '", '\''},
+    {kSceneShaderPoolFailed, "Error loading shaders pool file : '", '\''},
+};
+
 namespace {
 
-constexpr size_t SceneLineSize = 4096;  // a line holds at most 4095 characters
+constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
 
-void logLine(std::ostream* log, const char* text, const char* name, char closing)
+void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 {
+    const SceneFailureLine& line = kSceneFailureLines[failure];
     if (log != nullptr)
-        *log << text << name << closing << '\n' << std::flush;
+        *log << line.opening << name << line.closing << '\n' << std::flush;
 }
 
 }  // namespace
@@ -27,31 +34,36 @@ int ResourceSet::load(const char* path, std::ostream* log)
     if (isRegularFile(path))
         stream.open(path);
     if (!stream.is_open()) {
-        logLine(log, "Cannot open file\"", path != nullptr ? path : "", '"');
-        return 1;
+        logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
+        return kSceneCannotOpen;
     }
 
     // One buffer serves both lines; a line that cannot be read is empty.
-    char line[SceneLineSize];
+    char line[kSceneLineSize];
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
     int status = textures.load(line, log);
     if (status != 0) {
         stream.close();
-        logLine(log, "Error loading textures pool file : '", line, '\'');
+        logFailure(log, kSceneTexturePoolFailed, line);
         return status;
     }
 
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
+    // The shader pool logs nothing here: the load log of a scene is the
+    // texture pool's lines and this loader's, and a shader pool failure
+    // already has its line below. The pool's own progress line ("Loading
+    // ... ok, 32 textures loaded", which counts shaders as textures) would
+    // be new output on the saver's standard output.
     status = shaders.load(line, nullptr);
     if (status != 0) {
         stream.close();
-        logLine(log, "Error loading shaders pool file : '", line, '\'');
+        logFailure(log, kSceneShaderPoolFailed, line);
         return status;
     }
     stream.close();
-    return 0;
+    return kSceneOk;
 }
 
 void ResourceSet::upload()

@@ -235,7 +235,7 @@ TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
     writeTextFile("pool.txt", "2\na.bmp\nb.bmp grey\n");
 
     ResourceSet set;
-    ASSERT_EQ(set.textures.load("pool.txt", nullptr), 0);
+    ASSERT_EQ(set.textures.load("pool.txt", nullptr), kTexturePoolOk);
     set.shaders.resize(2);
     auto* second = new TextureLayer;
     second->textureIndex = 1;
