@@ -109,8 +109,8 @@ int readColor(const char* separators, float color[4])
 // The ten tokens of a texture line after its keyword, or of one unit of a
 // multitexture line: index, min and mag filter, wrap s and t, environment
 // mode and colour. Fields are stored as they are read.
-template <typename Texture>
-int readTextureParameters(Texture& t)
+template <typename TextureSettings>
+int readTextureParameters(TextureSettings& t)
 {
     int status = readInteger(t.textureIndex);
     if (status == kShaderOk)
