@@ -1,6 +1,6 @@
 #include "camera/frustum.h"
 
-#include "metaball/bounds.h"
+#include "core/bounds.h"
 
 void Plane::normalise()
 {

@@ -7,6 +7,12 @@
 // static object, destroyed last.
 //
 //   MORVA_STARTUP(MORVA_ORDER_CAMERA) Camera camera;
+//
+// The libraries are static archives, which bring in only the object files
+// some code refers to. A start-up object that no code names must therefore
+// be kept in the link by its library ("LINKER:--undefined=<name>" in its
+// CMakeLists.txt, as for the start-up sphere and the built-in shaders); the
+// test tests/layers/startup_objects.sh checks that every program holds all.
 #pragma once
 
 #define MORVA_STARTUP(order) __attribute__((init_priority(order)))

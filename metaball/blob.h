@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/vector3.h"
-#include "metaball/bounds.h"
+#include "core/bounds.h"
 #include "metaball/probes.h"
 
 struct Blob {

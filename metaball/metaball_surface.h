@@ -9,7 +9,7 @@
 
 #include "core/vector3.h"
 #include "metaball/blob.h"
-#include "metaball/bounds.h"
+#include "core/bounds.h"
 #include "metaball/marching_cubes.h"
 #include "metaball/octree.h"
 #include "metaball/scene_object.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "metaball/bounds.h"
+#include "core/bounds.h"
 
 struct OctreeNode {
     // Child k is the octant at corner k of this cell; null where it was not

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 
 #include "core/byte_string.h"
 #include "shader/shader_layer.h"
@@ -27,7 +28,7 @@ public:
     void apply();
     // Reads one shader from the stream into this new, empty shader; returns
     // a ShaderPool status. The log is passed along and not written here.
-    int parse(FILE* stream, FILE* log);
+    int parse(FILE* stream, std::ostream* log);
 
     bool usesBlend = false;
     bool usesTexture = false;

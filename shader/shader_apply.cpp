@@ -1,33 +1,27 @@
-// Applying shaders to GL state through the GlStateCache, and the layers'
-// reapply (send everything) and capture (read GL state back).
+// Applying shaders to GL state through the GlStateCache (gl/), and the
+// layers' reapply (send everything) and capture (read GL state back).
 //
 // Without GL_ARB_multitexture's entry point only the active unit exists for
 // this code: texturing is switched there, and a multitexture layer sets up
 // its unit 0 on it, which is what a single-unit driver can show.
-#include "shader/gl_state_cache.h"
+#include "shader/shader.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "shader/shader.h"
+#include "gl/gl_state_cache.h"
+#include "gl/render_device.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
-
-GlStateCache glStateCache;
-
-const float kOpaqueWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
-constexpr unsigned kUnit0 = 1u;
-constexpr unsigned kUnit1 = 2u;
-constexpr unsigned kUnits0And1 = kUnit0 | kUnit1;
+constexpr unsigned kUnits0And1 = kTextureUnit0Bit | kTextureUnit1Bit;
 
 void selectUnit(uint32_t unit) { renderDevice.activeTexture(GL_TEXTURE0_ARB + unit); }
 
 // Texture object parameters, then the environment of the active unit.
-template <typename Texture>
-void setUpTexture(const Texture& t)
+template <typename TextureSettings>
+void setUpTexture(const TextureSettings& t)
 {
     glBindTexture(GL_TEXTURE_2D, t.glTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter);
@@ -38,8 +32,8 @@ void setUpTexture(const Texture& t)
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, t.envColor);
 }
 
-template <typename Texture>
-void readBackTexture(Texture& t)
+template <typename TextureSettings>
+void readBackTexture(TextureSettings& t)
 {
     glBindTexture(GL_TEXTURE_2D, t.glTexture);
     GLint value = 0;
@@ -81,7 +75,7 @@ void selectUnitIfReady(uint32_t unit)
         selectUnit(unit);
 }
 
-unsigned multitextureMask() { return multitextureReady() ? kUnits0And1 : kUnit0; }
+unsigned multitextureMask() { return multitextureReady() ? kUnits0And1 : kTextureUnit0Bit; }
 
 // Selects unit i (where units can be selected) and sends its whole set-up.
 void setUpUnit(uint32_t i, const TextureUnit& unit)
@@ -99,43 +93,6 @@ void noteUnitsSelected()
 }
 
 }  // namespace
-
-bool multitextureReady()
-{
-    return renderDevice.multitextureAvailable != 0 && renderDevice.activeTexture != nullptr;
-}
-
-void setTextureUnits(unsigned mask)
-{
-    const unsigned was = glStateCache.enabledUnits;
-    if (!multitextureReady()) {
-        if (mask != was) {
-            if (mask == 0)
-                glDisable(GL_TEXTURE_2D);
-            else
-                glEnable(GL_TEXTURE_2D);
-        }
-        glStateCache.enabledUnits = mask;
-        return;
-    }
-    if ((mask ^ was) & kUnit1) {
-        selectUnit(1);
-        if (mask & kUnit1) {
-            glEnable(GL_TEXTURE_2D);  // unit 1 stays the active unit
-        } else {
-            glDisable(GL_TEXTURE_2D);
-            selectUnit(0);
-        }
-    }
-    if ((mask ^ was) & kUnit0) {
-        selectUnit(0);
-        if (mask & kUnit0)
-            glEnable(GL_TEXTURE_2D);
-        else
-            glDisable(GL_TEXTURE_2D);
-    }
-    glStateCache.enabledUnits = mask;
-}
 
 void Shader::apply()
 {
@@ -180,7 +137,7 @@ void ColorLayer::capture() {}
 // or is followed by a switch of unit 1 that returns to it.
 void TextureLayer::apply()
 {
-    setTextureUnits(kUnit0);
+    setTextureUnits(kTextureUnit0Bit);
     if (configured) {
         if (!isBound(0, glTexture)) {
             glBindTexture(GL_TEXTURE_2D, glTexture);
@@ -197,7 +154,7 @@ void TextureLayer::apply()
 // apply does not take a stale binding for its own.
 void TextureLayer::reapply()
 {
-    setTextureUnits(kUnit0);
+    setTextureUnits(kTextureUnit0Bit);
     setUpTexture(*this);
     noteBound(0, glTexture);
     configured = true;

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include "core/byte_string.h"
+#include "gl/gl_state_cache.h"
 
 class TexturePool;
 
@@ -20,10 +21,6 @@ constexpr int kBlendLayerKind = 0;
 constexpr int kTextureLayerKind = 4;
 constexpr int kMultitextureLayerKind = 5;
 constexpr int kColorLayerKind = 6;
-
-// Texture units whose state the shader code tracks; a multitexture layer
-// drives at most this many.
-constexpr uint32_t kTrackedTextureUnits = 4;
 
 class ShaderLayer {
 public:

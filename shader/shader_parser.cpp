@@ -109,8 +109,8 @@ int readColor(const char* separators, float color[4])
 // The ten tokens of a texture line after its keyword, or of one unit of a
 // multitexture line: index, min and mag filter, wrap s and t, environment
 // mode and colour. Fields are stored as they are read.
-template <typename Texture>
-int readTextureParameters(Texture& t)
+template <typename TextureSettings>
+int readTextureParameters(TextureSettings& t)
 {
     int status = readInteger(t.textureIndex);
     if (status == kShaderOk)
@@ -266,7 +266,7 @@ float parseFloat(char* token)
     return static_cast<float>(value);
 }
 
-int parseTextureLayer(Shader& shader, FILE*)
+int parseTextureLayer(Shader& shader, std::ostream*)
 {
     TextureLayer parsed;
     const int status = readTextureParameters(parsed);
@@ -276,7 +276,7 @@ int parseTextureLayer(Shader& shader, FILE*)
     return kShaderOk;
 }
 
-int parseMultitextureLayer(Shader& shader, FILE*)
+int parseMultitextureLayer(Shader& shader, std::ostream*)
 {
     int32_t n = 0;
     int status = readInteger(n);
@@ -295,7 +295,7 @@ int parseMultitextureLayer(Shader& shader, FILE*)
     return kShaderOk;
 }
 
-int parseBlendLayer(Shader& shader, FILE*)
+int parseBlendLayer(Shader& shader, std::ostream*)
 {
     int32_t src = 0;
     int32_t dst = 0;
@@ -311,7 +311,7 @@ int parseBlendLayer(Shader& shader, FILE*)
     return kShaderOk;
 }
 
-int parseColorLayer(Shader& shader, FILE*)
+int parseColorLayer(Shader& shader, std::ostream*)
 {
     float color[4];
     const int status = readColor(kColorLineSeparators, color);
@@ -329,7 +329,7 @@ namespace {
 // layer of that kind sets; a multitexture layer counts as texturing.
 struct LayerKeyword {
     int word;  // index into kShaderKeywords
-    int (*parse)(Shader&, FILE*);
+    int (*parse)(Shader&, std::ostream*);
     bool Shader::*flag;
 };
 
@@ -350,7 +350,7 @@ const LayerKeyword* findLayerKeyword(const char* token)
 
 }  // namespace
 
-int Shader::parse(FILE* stream, FILE* log)
+int Shader::parse(FILE* stream, std::ostream* log)
 {
     // The name line: the name is its first word, the rest (a '{' included)
     // is ignored.

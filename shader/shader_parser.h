@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 
 class Shader;
 
@@ -44,7 +45,7 @@ float parseFloat(char* token);
 
 // The layer parsers: 0 after adding a layer, 4 for a word outside its list,
 // 5 for a missing parameter. `log` is passed along and not written.
-int parseTextureLayer(Shader& shader, FILE* log);
-int parseMultitextureLayer(Shader& shader, FILE* log);
-int parseBlendLayer(Shader& shader, FILE* log);
-int parseColorLayer(Shader& shader, FILE* log);
+int parseTextureLayer(Shader& shader, std::ostream* log);
+int parseMultitextureLayer(Shader& shader, std::ostream* log);
+int parseBlendLayer(Shader& shader, std::ostream* log);
+int parseColorLayer(Shader& shader, std::ostream* log);

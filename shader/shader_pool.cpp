@@ -2,44 +2,40 @@
 #include "shader/shader_pool.h"
 
 #include <cctype>
+#include <cstdio>
 #include <new>
+#include <ostream>
 
 #include "core/cexception.h"
+#include "core/text_file.h"
 #include "shader/shader_parser.h"
-#include "texture/text_file.h"
+
+const ShaderPoolStatusText kShaderPoolStatusTexts[kShaderPoolStatusCount] = {
+    {kShaderOk, "ok"},
+    {kShaderMissingOpenBrace, "error: missing '{'"},
+    {kShaderMissingCloseBrace, "error: missing '}'"},
+    {kShaderReadError, "error: read error"},
+    {kShaderUnknownParameter, "error: unknown parameter"},
+    {kShaderParameterCount, "error: incorrect number of parameters"},
+    {kShaderCannotOpen, "error: cannot open file"},
+    {kShaderCannotClose, "error: cannot close file"},
+    {kShaderWriteError, "error: write error"},
+    {kShaderEmptyWarning, "warning: empty shader"},
+    {kShaderNothingToLoad, "warning: nothing to load"},
+};
 
 namespace {
 
-// Codes 0 to 8 at their own positions, the warnings at 8 minus the code.
-const char* const kMessages[11] = {
-    "ok",
-    "error: missing '{'",
-    "error: missing '}'",
-    "error: read error",
-    "error: unknown parameter",
-    "error: incorrect number of parameters",
-    "error: cannot open file",
-    "error: cannot close file",
-    "error: write error",
-    "warning: empty shader",
-    "warning: nothing to load",
-};
-
-constexpr int kLastErrorCode = 8;
-constexpr int kMessageCount = 11;
-
-void logLine(FILE* log, const char* text)
+void logLine(std::ostream* log, const char* text)
 {
-    if (log == nullptr)
-        return;
-    std::fprintf(log, "%s\n", text);
-    std::fflush(log);
+    if (log != nullptr)
+        *log << text << '\n' << std::flush;
 }
 
 bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Closes the stream after an error; a failed close replaces the status.
-int closeAfterError(FILE* stream, int status, FILE* log)
+int closeAfterError(FILE* stream, int status, std::ostream* log)
 {
     if (std::fclose(stream) != 0) {
         logLine(log, ShaderPool::message(kShaderCannotClose));
@@ -54,10 +50,10 @@ ShaderPool::~ShaderPool() { delete[] items; }
 
 const char* ShaderPool::message(int code)
 {
-    const int position = code >= 0 ? code : kLastErrorCode - code;
-    if (position < 0 || position >= kMessageCount || (code >= 0 && code > kLastErrorCode))
-        return "";
-    return kMessages[position];
+    for (const ShaderPoolStatusText& row : kShaderPoolStatusTexts)
+        if (row.code == code)
+            return row.text;
+    return "";
 }
 
 void ShaderPool::resize(uint32_t n)
@@ -93,14 +89,12 @@ void ShaderPool::resolveTextures(const TexturePool& pool)
         items[i].resolveTextures(pool);
 }
 
-int ShaderPool::load(const char* name, FILE* log)
+int ShaderPool::load(const char* name, std::ostream* log)
 {
     if (name == nullptr)
         name = "";  // cannot be opened, and prints as nothing
-    if (log != nullptr) {
-        std::fprintf(log, "Loading %s... ", name);
-        std::fflush(log);
-    }
+    if (log != nullptr)
+        *log << "Loading " << name << "... " << std::flush;
     // Only regular files: a FIFO or device named in the scene would stall
     // the saver at start-up instead of failing the load.
     FILE* stream = openRegularFile(name, "r");
@@ -133,11 +127,9 @@ int ShaderPool::load(const char* name, FILE* log)
         logLine(log, message(kShaderCannotClose));
         return kShaderCannotClose;
     }
-    if (log != nullptr) {
-        std::fprintf(log, "%s, ", message(kShaderOk));
-        std::fprintf(log, count > 1 ? "%d textures loaded\n" : "%d texture loaded\n", static_cast<int>(count));
-        std::fflush(log);
-    }
+    if (log != nullptr)
+        *log << message(kShaderOk) << ", " << static_cast<int>(count)
+             << (count > 1 ? " textures loaded\n" : " texture loaded\n") << std::flush;
     fileName.assign(name);
     return kShaderOk;
 }

@@ -5,25 +5,37 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <iosfwd>
 
 #include "core/byte_string.h"
 #include "shader/shader.h"
 
 class TexturePool;
 
-// Loader status codes; message() gives their texts.
-constexpr int kShaderOk = 0;
-constexpr int kShaderMissingOpenBrace = 1;
-constexpr int kShaderMissingCloseBrace = 2;
-constexpr int kShaderReadError = 3;
-constexpr int kShaderUnknownParameter = 4;
-constexpr int kShaderParameterCount = 5;
-constexpr int kShaderCannotOpen = 6;
-constexpr int kShaderCannotClose = 7;
-constexpr int kShaderWriteError = 8;
-constexpr int kShaderEmptyWarning = -1;
-constexpr int kShaderNothingToLoad = -2;
+// Status codes of ShaderPool::load and Shader::parse: errors stop loading,
+// warnings (negative) are logged and loading goes on. kShaderPoolStatusTexts
+// gives each its text, which message() returns.
+enum ShaderPoolStatus : int {
+    kShaderOk = 0,
+    kShaderMissingOpenBrace = 1,   // end of file before a shader's '{'
+    kShaderMissingCloseBrace = 2,  // end of file inside a body
+    kShaderReadError = 3,          // a line cannot be read before the end of file
+    kShaderUnknownParameter = 4,   // a word outside the ones allowed at its place
+    kShaderParameterCount = 5,     // a layer line ends before all its parameters
+    kShaderCannotOpen = 6,
+    kShaderCannotClose = 7,        // replaces whatever would have been returned
+    kShaderWriteError = 8,         // has a text; the loader never returns it
+    kShaderEmptyWarning = -1,      // a body closed without a layer
+    kShaderNothingToLoad = -2,     // a shader's first line cannot be read
+};
+
+struct ShaderPoolStatusText {
+    int code;
+    const char* text;
+};
+
+constexpr int kShaderPoolStatusCount = 11;
+extern const ShaderPoolStatusText kShaderPoolStatusTexts[kShaderPoolStatusCount];
 
 class ShaderPool {
 public:
@@ -32,8 +44,9 @@ public:
     ShaderPool& operator=(const ShaderPool&) = delete;
     virtual ~ShaderPool();
 
-    // Reads every shader of the file; log may be null.
-    int load(const char* fileName, FILE* log);
+    // Reads every shader of the file; a ShaderPoolStatus. With a log,
+    // progress and messages are written to it as whole lines.
+    int load(const char* fileName, std::ostream* log);
     // Text of a status code; unknown codes give "".
     static const char* message(int code);
     // n shaders: the first min(count, n) keep their content, the rest are new.

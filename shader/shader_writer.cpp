@@ -38,8 +38,8 @@ void appendColor(std::string& out, const char* format, const float c[4])
 }
 
 // The five words of a texture or unit, each followed by ", ".
-template <typename Texture>
-void appendTextureWords(std::string& out, const Texture& t)
+template <typename TextureSettings>
+void appendTextureWords(std::string& out, const TextureSettings& t)
 {
     appendWord(out, kMinFilterWords, t.minFilter, "%s, ");
     appendWord(out, kMagFilterWords, t.magFilter, "%s, ");

@@ -9,8 +9,8 @@
 #include "shader/shader_pool.h"
 #include "shell/scene_setup.h"
 #include "shell/trail_image.h"
-#include "texture/render_device.h"
-#include "texture/resource_set.h"
+#include "gl/render_device.h"
+#include "resources/resource_set.h"
 
 double animTime = 0;
 uint32_t frameCount = 0;

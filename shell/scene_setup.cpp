@@ -9,8 +9,8 @@
 #include "platform/gl_window.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
-#include "texture/render_device.h"
-#include "texture/resource_set.h"
+#include "gl/render_device.h"
+#include "resources/resource_set.h"
 
 MORVA_STARTUP(MORVA_ORDER_BLOB_MOTION) BlobMotion blobMotions[kBlobMotionCount];
 

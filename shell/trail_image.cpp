@@ -5,7 +5,7 @@
 
 #include <GL/glext.h>
 
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "texture/render_device.h"
-#include "texture/text_file.h"
+#include "gl/render_device.h"
+#include "core/text_file.h"
 
 const SDL_PixelFormat Rgba8888Format = {
     nullptr,                                        // palette

@@ -9,31 +9,20 @@
 #include <SDL.h>
 
 #include "core/cexception.h"
-#include "texture/text_file.h"
+#include "core/text_file.h"
 
 namespace {
 
-constexpr size_t PoolLineSize = 1024;  // a line holds at most 1023 characters
-constexpr const char* TokenSeparators = ", \n";
+constexpr size_t kPoolLineSize = 1024;  // a line holds at most 1023 characters
+constexpr const char* kTokenSeparators = ", \n";
 
 // Records are made as texture lines are actually read, never all at once
 // from the count alone, so a count far beyond the file's length ends in -4
 // instead of an impossible allocation. This is the first block's size.
-constexpr uint32_t FirstRecordBlock = 16;
+constexpr uint32_t kFirstRecordBlock = 16;
 
-struct StatusMessage {
-    int code;
-    const char* text;
-};
-
-const StatusMessage StatusMessages[] = {
-    {0, "Successfully loaded `"},
-    {1, "Error opening file `"},
-    {2, "Error closing file `"},
-    {3, "Error reading in file `"},
-    {4, "Error writing in file `"},
-    {5, "Unknown texture parameter `"},
-};
+const char kUndefinedWarning[] = "Undefined warning";
+const char kUndefinedError[] = "Undefined error";
 
 // The count on line 1: white space, an optional sign, digits; anything after
 // is ignored. A negative count asks for an impossible number of records and
@@ -61,11 +50,11 @@ uint32_t parseCount(const char* line)
 // it is overwritten with 0. Null when the line has no further token.
 char* nextToken(char*& cursor)
 {
-    cursor += std::strspn(cursor, TokenSeparators);
+    cursor += std::strspn(cursor, kTokenSeparators);
     if (*cursor == '\0')
         return nullptr;
     char* token = cursor;
-    cursor += std::strcspn(cursor, TokenSeparators);
+    cursor += std::strcspn(cursor, kTokenSeparators);
     if (*cursor != '\0')
         *cursor++ = '\0';
     return token;
@@ -103,7 +92,7 @@ void moveRecord(Texture& to, Texture& from)
 // file asked for, so a complete load ends with a block of exactly that size.
 uint32_t growRecords(TexturePool& pool, uint32_t capacity, uint32_t wanted)
 {
-    uint32_t grown = capacity == 0 ? FirstRecordBlock : capacity * 2;
+    uint32_t grown = capacity == 0 ? kFirstRecordBlock : capacity * 2;
     if (grown < capacity || grown > wanted)  // overflow or past the count
         grown = wanted;
     Texture* block = guarded(new (std::nothrow) Texture[grown]);
@@ -114,7 +103,31 @@ uint32_t growRecords(TexturePool& pool, uint32_t capacity, uint32_t wanted)
     return grown;
 }
 
+const TexturePoolStatusText* findStatusText(int code)
+{
+    for (const TexturePoolStatusText& row : kTexturePoolStatusTexts)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
 }  // namespace
+
+// Codes 6 and -100 are never reported by the loader (the image loader writes
+// its own line for -100); their rows say what report() would write.
+const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount] = {
+    {kTexturePoolOk, "Successfully loaded `", true},
+    {kTexturePoolCannotOpen, "Error opening file `", true},
+    {kTexturePoolCannotClose, "Error closing file `", true},
+    {kTexturePoolReadError, "Error reading in file `", true},
+    {kTexturePoolWriteError, "Error writing in file `", true},
+    {kTexturePoolUnknownFlag, "Unknown texture parameter `", true},
+    {kTexturePoolConversionFailed, kUndefinedError, false},
+    {kTexturePoolNoFirstLine, kUndefinedWarning, false},
+    {kTexturePoolNoCount, kUndefinedWarning, false},
+    {kTexturePoolTooFewLines, kUndefinedWarning, false},
+    {kTexturePoolImageFailed, kUndefinedWarning, false},
+};
 
 TexturePool::~TexturePool()
 {
@@ -135,14 +148,13 @@ void TexturePool::report(int code, const char* name, std::ostream* log)
 {
     if (log == nullptr)
         return;
-    const char* text = nullptr;
-    for (const StatusMessage& message : StatusMessages)
-        if (message.code == code)
-            text = message.text;
-    if (text != nullptr)
-        *log << text << (name != nullptr ? name : "") << '\'';
+    const TexturePoolStatusText* row = findStatusText(code);
+    if (row == nullptr)
+        *log << (code < 0 ? kUndefinedWarning : kUndefinedError);
+    else if (row->nameFollows)
+        *log << row->text << (name != nullptr ? name : "") << '\'';
     else
-        *log << (code < 0 ? "Undefined warning" : "Undefined error");
+        *log << row->text;
     *log << '\n' << std::flush;
 }
 
@@ -150,29 +162,29 @@ int TexturePool::load(const char* name, std::ostream* log)
 {
     FILE* file = openRegularFile(name, "rt");
     if (file == nullptr) {
-        report(1, name, log);
-        return 1;
+        report(kTexturePoolCannotOpen, name, log);
+        return kTexturePoolCannotOpen;
     }
-    // Closes the file; a failed close replaces the outcome with 2.
+    // Closes the file; a failed close replaces the outcome.
     auto finish = [&](int status) {
         if (std::fclose(file) != 0)
-            status = 2;
+            status = kTexturePoolCannotClose;
         report(status, name, log);
         return status;
     };
 
-    char line[PoolLineSize];
+    char line[kPoolLineSize];
     if (!readLine(file, line, sizeof line))
-        return finish(-1);
+        return finish(kTexturePoolNoFirstLine);
     const uint32_t wanted = parseCount(line);
     if (wanted == 0)
-        return finish(-2);
+        return finish(kTexturePoolNoCount);
 
     resize(0);
     uint32_t capacity = 0;
     for (uint32_t i = 0; i < wanted; ++i) {
         if (!readLine(file, line, sizeof line))
-            return finish(std::feof(file) ? -4 : 3);
+            return finish(std::feof(file) ? kTexturePoolTooFewLines : kTexturePoolReadError);
         if (i == capacity)
             capacity = growRecords(*this, capacity, wanted);
         count = i + 1;
@@ -183,16 +195,16 @@ int TexturePool::load(const char* name, std::ostream* log)
         const int imageStatus = record.loadImage(imageName != nullptr ? imageName : "", log);
         if (imageStatus != 0) {
             if (std::fclose(file) != 0) {
-                report(2, name, log);
-                return 2;
+                report(kTexturePoolCannotClose, name, log);
+                return kTexturePoolCannotClose;
             }
-            return imageStatus * 100;
+            return imageStatus * 100;  // kTexturePoolImageFailed
         }
         while (const char* token = nextToken(cursor)) {
             if (!applyFlag(record, token)) {
                 std::fclose(file);
-                report(5, token, log);
-                return 5;
+                report(kTexturePoolUnknownFlag, token, log);
+                return kTexturePoolUnknownFlag;
             }
         }
         if (record.image->format->BytesPerPixel == 1 && !record.grey) {
@@ -200,7 +212,7 @@ int TexturePool::load(const char* name, std::ostream* log)
                 record.image, const_cast<SDL_PixelFormat*>(&Rgba8888Format), 0);
             if (converted == nullptr) {
                 std::fclose(file);
-                return 6;
+                return kTexturePoolConversionFailed;
             }
             SDL_FreeSurface(record.image);
             record.image = converted;
@@ -208,12 +220,12 @@ int TexturePool::load(const char* name, std::ostream* log)
     }
     count = wanted;
     if (std::fclose(file) != 0) {
-        report(2, name, log);
-        return 2;
+        report(kTexturePoolCannotClose, name, log);
+        return kTexturePoolCannotClose;
     }
     fileName.assign(name);
-    report(0, name, log);
-    return 0;
+    report(kTexturePoolOk, name, log);
+    return kTexturePoolOk;
 }
 
 void TexturePool::uploadAll()

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "camera/camera.h"
 #include "camera/frustum.h"
-#include "metaball/bounds.h"
+#include "core/bounds.h"
 
 namespace {
 

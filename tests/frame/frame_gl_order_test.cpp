@@ -16,11 +16,11 @@
 
 #include "camera/camera.h"
 #include "fixture_scene.h"
+#include "gl/render_device.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "texture/render_device.h"
 
 namespace {
 

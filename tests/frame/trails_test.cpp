@@ -16,14 +16,14 @@
 
 #include "camera/camera.h"
 #include "fixture_scene.h"
+#include "gl/gl_state_cache.h"
+#include "gl/render_device.h"
+#include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
-#include "shader/gl_state_cache.h"
+#include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/trail_image.h"
-#include "metaball/metaball_surface.h"
-#include "texture/render_device.h"
-#include "texture/resource_set.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "resources/resource_set.h"
 #include "shader/shader_layer.h"
-#include "texture/resource_set.h"
 #include "tools/scenegen/scene_writer.h"
 
 namespace {
@@ -37,7 +37,7 @@ private:
 TEST_F(ShippedSceneLoader, ShippedSceneLoadsWith32TintedMipmappedFramesAnd32AdditiveShaders)
 {
     ResourceSet scene;
-    ASSERT_EQ(scene.load(scenePath().c_str(), nullptr), 0);
+    ASSERT_EQ(scene.load(scenePath().c_str(), nullptr), kSceneOk);
 
     ASSERT_EQ(scene.textures.count, 32u);
     for (uint32_t i = 0; i < scene.textures.count; ++i) {
@@ -77,7 +77,7 @@ TEST_F(ShippedSceneLoader, ShippedSceneLoadsWithoutAWarning)
 {
     ResourceSet scene;
     std::ostringstream log;
-    ASSERT_EQ(scene.load(scenePath().c_str(), &log), 0);
+    ASSERT_EQ(scene.load(scenePath().c_str(), &log), kSceneOk);
     EXPECT_EQ(log.str(), "Successfully loaded `" + std::string(scenegen::kSceneFolder) + "/"
                              + scenegen::kTexturePoolFile + "'\n");
 }

@@ -9,10 +9,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "shader/gl_state_cache.h"
+#include "gl/gl_state_cache.h"
+#include "gl/render_device.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
 
 namespace {
 

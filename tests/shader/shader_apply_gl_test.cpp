@@ -5,11 +5,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "gl/gl_state_cache.h"
+#include "gl/render_device.h"
 #include "platform/gl_window.h"
-#include "shader/gl_state_cache.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
 
 namespace {
 

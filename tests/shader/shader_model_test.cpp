@@ -71,10 +71,10 @@ TEST(ShaderModel, LayersKeepTheirOrderAndKinds)
     ASSERT_EQ(shader.layerCount, 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(shader.layers[i], added[i]);
-    EXPECT_EQ(shader.layers[0]->kind(), 6);
-    EXPECT_EQ(shader.layers[1]->kind(), 4);
-    EXPECT_EQ(shader.layers[2]->kind(), 0);
-    EXPECT_EQ(shader.layers[3]->kind(), 5);
+    EXPECT_EQ(shader.layers[0]->kind(), kColorLayerKind);
+    EXPECT_EQ(shader.layers[1]->kind(), kTextureLayerKind);
+    EXPECT_EQ(shader.layers[2]->kind(), kBlendLayerKind);
+    EXPECT_EQ(shader.layers[3]->kind(), kMultitextureLayerKind);
     EXPECT_TRUE(shader.usesBlend && shader.usesTexture && shader.usesColor);
 }
 
@@ -309,7 +309,7 @@ TEST(ShaderModel, BuiltinShadersAreSixColours)
         EXPECT_FALSE(c.shader->usesBlend || c.shader->usesTexture);
         EXPECT_STREQ(c.shader->name.text(), "");
         const auto* layer = static_cast<const ColorLayer*>(c.shader->layers[0]);
-        ASSERT_EQ(layer->kind(), 6);
+        ASSERT_EQ(layer->kind(), kColorLayerKind);
         EXPECT_EQ(layer->color[0], c.r);
         EXPECT_EQ(layer->color[1], c.g);
         EXPECT_EQ(layer->color[2], c.b);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <GL/gl.h>
@@ -68,11 +69,11 @@ struct ParseCase {
 const char kNulFile[] = "s\n{\nblend: one, one\0 garbage\n}\n";
 
 const ParseCase kParseCases[] = {
-    {"six-line example", kExample, 0, 1,
+    {"six-line example", kExample, kShaderOk, 1,
      [](const ShaderPool& p) {
          const Shader& s = p.items[0];
          EXPECT_STREQ(s.name.text(), "surface00");
-         expectKinds(s, {4, 0, 6});
+         expectKinds(s, {kTextureLayerKind, kBlendLayerKind, kColorLayerKind});
          EXPECT_TRUE(s.usesTexture && s.usesBlend && s.usesColor);
          const TextureLayer& t = textureAt(s, 0);
          EXPECT_EQ(t.textureIndex, 0);
@@ -88,66 +89,66 @@ const ParseCase kParseCases[] = {
          EXPECT_EQ(blendAt(s, 1).dstFactor, GL_ONE);
          expectColor(colorAt(s, 2).color, 1, 1, 1, 0.5f);
      }},
-    {"no letters at all", "12 {} ,. 7\n\n", 0, 0, nullptr},
+    {"no letters at all", "12 {} ,. 7\n\n", kShaderOk, 0, nullptr},
     {"a comment line starts a shader that takes the next brace",
-     "first\n{\ncolor: <1, 0, 0, 1>\n}\n# comment\nsecond\n{\nblend: one, one\n}\n", 0, 2,
+     "first\n{\ncolor: <1, 0, 0, 1>\n}\n# comment\nsecond\n{\nblend: one, one\n}\n", kShaderOk, 2,
      [](const ShaderPool& p) {
          EXPECT_STREQ(p.items[1].name.text(), "comment");
-         expectKinds(p.items[1], {0});
+         expectKinds(p.items[1], {kBlendLayerKind});
      }},
     {"digits and punctuation between shaders are skipped", "a\n{\nblend: one, one\n}\n 42 -- {} ;\nb\n{\nblend: zero, one\n}\n",
-     0, 2, [](const ShaderPool& p) { EXPECT_STREQ(p.items[1].name.text(), "b"); }},
-    {"a layer on the brace's line", "s\n{ color: <0, 1, 0, 1>\n}\n", 0, 1,
+     kShaderOk, 2, [](const ShaderPool& p) { EXPECT_STREQ(p.items[1].name.text(), "b"); }},
+    {"a layer on the brace's line", "s\n{ color: <0, 1, 0, 1>\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) { expectColor(colorAt(p.items[0], 0).color, 0, 1, 0, 1); }},
     {"a brace on the name line is lost with the line",
-     "s {\ncolor: <1, 1, 1, 1>\n}\nt\n{\nblend: one, zero\n}\n", 0, 1,
+     "s {\ncolor: <1, 1, 1, 1>\n}\nt\n{\nblend: one, zero\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
          EXPECT_STREQ(p.items[0].name.text(), "s");
-         expectKinds(p.items[0], {0});
+         expectKinds(p.items[0], {kBlendLayerKind});
      }},
-    {"the name ends at the first space", "long name here\n{\nblend: one, one\n}\n", 0, 1,
+    {"the name ends at the first space", "long name here\n{\nblend: one, one\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) { EXPECT_STREQ(p.items[0].name.text(), "long"); }},
-    {"a body line starting with a tab is left out", "s\n{\n\tcolor: <1, 0, 0, 1>\nblend: one, one\n}\n", 0, 1,
+    {"a body line starting with a tab is left out", "s\n{\n\tcolor: <1, 0, 0, 1>\nblend: one, one\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
-         expectKinds(p.items[0], {0});
+         expectKinds(p.items[0], {kBlendLayerKind});
          EXPECT_FALSE(p.items[0].usesColor);
      }},
-    {"leading spaces on body lines are fine", "s\n{\n    color: <1, 0, 0, 1>\n   }\n", 0, 1,
-     [](const ShaderPool& p) { expectKinds(p.items[0], {6}); }},
+    {"leading spaces on body lines are fine", "s\n{\n    color: <1, 0, 0, 1>\n   }\n", kShaderOk, 1,
+     [](const ShaderPool& p) { expectKinds(p.items[0], {kColorLayerKind}); }},
     {"a space before a texture line's colon",
-     "s\n{\ntexture : 3, linear, linear, repeat, repeat, modulate, <1, 1, 1, 1>\n}\n", 4, 1,
+     "s\n{\ntexture : 3, linear, linear, repeat, repeat, modulate, <1, 1, 1, 1>\n}\n", kShaderUnknownParameter, 1,
      [](const ShaderPool& p) { expectKinds(p.items[0], {}); }},
-    {"a space before a color line's colon", "s\n{\ncolor : <1, 0, 0, 1>\n}\n", 0, 1,
+    {"a space before a color line's colon", "s\n{\ncolor : <1, 0, 0, 1>\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) { expectColor(colorAt(p.items[0], 0).color, 0, 1, 0, 0); }},
-    {"single spaces read like a colon and commas", "s\n{\nblend one_minus_src_alpha src_alpha\n}\n", 0, 1,
+    {"single spaces read like a colon and commas", "s\n{\nblend one_minus_src_alpha src_alpha\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
          EXPECT_EQ(blendAt(p.items[0], 0).srcFactor, GL_ONE_MINUS_SRC_ALPHA);
          EXPECT_EQ(blendAt(p.items[0], 0).dstFactor, GL_SRC_ALPHA);
      }},
-    {"an empty body warns and loading goes on", "e\n{\n}\nf\n{}\ng\n{\ncolor: <1, 1, 1, 1>\n}\n", 0, 3,
+    {"an empty body warns and loading goes on", "e\n{\n}\nf\n{}\ng\n{\ncolor: <1, 1, 1, 1>\n}\n", kShaderOk, 3,
      [](const ShaderPool& p) {
          EXPECT_STREQ(p.items[0].name.text(), "e");
          expectKinds(p.items[0], {});
          expectKinds(p.items[1], {});
-         expectKinds(p.items[2], {6});
+         expectKinds(p.items[2], {kColorLayerKind});
      }},
-    {"end of file right after a layer keeps the layer", "s\n{\ncolor: <1, 1, 1, 1>\n", 2, 1,
-     [](const ShaderPool& p) { expectKinds(p.items[0], {6}); }},
-    {"end of file after a layer without a line feed", "s\n{\nblend: one, one", 2, 1,
-     [](const ShaderPool& p) { expectKinds(p.items[0], {0}); }},
-    {"a closing brace without a line feed", "s\n{\nblend: one, one\n}", 0, 1, nullptr},
-    {"end of file before the brace", "lonely\n\n", 1, 1, nullptr},
-    {"end of file after the brace", "s\n{  \n\n", 2, 1, nullptr},
-    {"multitexture with no units sets usesTexture", "s\n{\nmultitexture: 0\n}\n", 0, 1,
+    {"end of file right after a layer keeps the layer", "s\n{\ncolor: <1, 1, 1, 1>\n", kShaderMissingCloseBrace, 1,
+     [](const ShaderPool& p) { expectKinds(p.items[0], {kColorLayerKind}); }},
+    {"end of file after a layer without a line feed", "s\n{\nblend: one, one", kShaderMissingCloseBrace, 1,
+     [](const ShaderPool& p) { expectKinds(p.items[0], {kBlendLayerKind}); }},
+    {"a closing brace without a line feed", "s\n{\nblend: one, one\n}", kShaderOk, 1, nullptr},
+    {"end of file before the brace", "lonely\n\n", kShaderMissingOpenBrace, 1, nullptr},
+    {"end of file after the brace", "s\n{  \n\n", kShaderMissingCloseBrace, 1, nullptr},
+    {"multitexture with no units sets usesTexture", "s\n{\nmultitexture: 0\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
-         expectKinds(p.items[0], {5});
+         expectKinds(p.items[0], {kMultitextureLayerKind});
          EXPECT_EQ(multiAt(p.items[0], 0).unitCount, 0u);
          EXPECT_TRUE(p.items[0].usesTexture);
      }},
     {"multitexture with two units",
      "s\n{\nmultitexture: 2, 3, nearest, nearest, clamp, clamp_to_edge, replace, <0.25, 0.5, 0.75, 1>, "
      "-1, linear_mipmap_nearest, linear, repeat, clamp, blend, <1, 0, 0, 0>\n}\n",
-     0, 1,
+     kShaderOk, 1,
      [](const ShaderPool& p) {
          const MultitextureLayer& m = multiAt(p.items[0], 0);
          ASSERT_EQ(m.unitCount, 2u);
@@ -163,64 +164,64 @@ const ParseCase kParseCases[] = {
          EXPECT_EQ(m.units[1].envMode, GL_BLEND);
          EXPECT_EQ(m.textureIndex, 0);
      }},
-    {"multitexture with more units than tracked", "s\n{\nmultitexture: 5\n}\n", 4, 1,
+    {"multitexture with more units than tracked", "s\n{\nmultitexture: 5\n}\n", kShaderUnknownParameter, 1,
      [](const ShaderPool& p) { expectKinds(p.items[0], {}); }},
-    {"multitexture with a negative unit count", "s\n{\nmultitexture: -1\n}\n", 4, 1, nullptr},
-    {"multitexture with a huge unit count", "s\n{\nmultitexture: 99999999999999999999\n}\n", 4, 1, nullptr},
+    {"multitexture with a negative unit count", "s\n{\nmultitexture: -1\n}\n", kShaderUnknownParameter, 1, nullptr},
+    {"multitexture with a huge unit count", "s\n{\nmultitexture: 99999999999999999999\n}\n", kShaderUnknownParameter, 1, nullptr},
     {"multitexture missing a unit's parameter", "s\n{\nmultitexture: 2, 0, linear, linear, repeat, repeat, modulate, <1, 1, 1, 1>\n}\n",
-     5, 1, [](const ShaderPool& p) { expectKinds(p.items[0], {}); }},
+     kShaderParameterCount, 1, [](const ShaderPool& p) { expectKinds(p.items[0], {}); }},
     {"a line longer than the buffer is read in pieces",
      "s\n{\n" + padded("color: <0.5, 0, 0, 1>", kLineBufferSize - 1) + padded("blend: one, one", 20000 - (kLineBufferSize - 1)) +
          "\n}\n",
-     0, 1,
+     kShaderOk, 1,
      [](const ShaderPool& p) {
-         expectKinds(p.items[0], {6, 0});
+         expectKinds(p.items[0], {kColorLayerKind, kBlendLayerKind});
          expectColor(colorAt(p.items[0], 0).color, 0.5f, 0, 0, 1);
      }},
     {"a long name line's rest is skipped up to the brace",
-     padded("longname", 20000) + "\n{\nblend: one, one\n}\n", 0, 1,
+     padded("longname", 20000) + "\n{\nblend: one, one\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) { EXPECT_STREQ(p.items[0].name.text(), "longname"); }},
     {"a word as texture index reads as 0",
-     "s\n{\ntexture: seven, nearest, nearest, repeat, repeat, decal, <0, 0, 0, 0>\n}\n", 0, 1,
+     "s\n{\ntexture: seven, nearest, nearest, repeat, repeat, decal, <0, 0, 0, 0>\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
          EXPECT_EQ(textureAt(p.items[0], 0).textureIndex, 0);
          EXPECT_EQ(textureAt(p.items[0], 0).envMode, GL_DECAL);
      }},
     {"numbers read up to their first other character",
-     "s\n{\ntexture: 12abc, nearest, nearest, repeat, repeat, decal, <0.5x, -2e1, .25, 1e-1>\n}\n", 0, 1,
+     "s\n{\ntexture: 12abc, nearest, nearest, repeat, repeat, decal, <0.5x, -2e1, .25, 1e-1>\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
          EXPECT_EQ(textureAt(p.items[0], 0).textureIndex, 12);
          expectColor(textureAt(p.items[0], 0).envColor, 0.5f, -20, 0.25f, 0.1f);
      }},
-    {"colour words that are no decimal number read as 0", "s\n{\ncolor: <inf, nan, 0x10, 1>\n}\n", 0, 1,
+    {"colour words that are no decimal number read as 0", "s\n{\ncolor: <inf, nan, 0x10, 1>\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) { expectColor(colorAt(p.items[0], 0).color, 0, 0, 0, 1); }},
     {"a later brace on a layer line swallows the next shader",
-     "a\n{\ncolor: <1, 1, 1, 1> }\nb\n{\nblend: one, one\n}\n", 0, 1,
+     "a\n{\ncolor: <1, 1, 1, 1> }\nb\n{\nblend: one, one\n}\n", kShaderOk, 1,
      [](const ShaderPool& p) {
          EXPECT_STREQ(p.items[0].name.text(), "a");
-         expectKinds(p.items[0], {6, 0});
+         expectKinds(p.items[0], {kColorLayerKind, kBlendLayerKind});
      }},
-    {"an unknown first word is ignored with its line", "s\n{\nshininess: 4\nblend: one, one\n}\n", 0, 1,
-     [](const ShaderPool& p) { expectKinds(p.items[0], {0}); }},
+    {"an unknown first word is ignored with its line", "s\n{\nshininess: 4\nblend: one, one\n}\n", kShaderOk, 1,
+     [](const ShaderPool& p) { expectKinds(p.items[0], {kBlendLayerKind}); }},
     {"a lone brace word after a keyword is no closing",
-     "s\n{\nblend: one, one }\n}\n", 0, 1, [](const ShaderPool& p) { expectKinds(p.items[0], {0}); }},
-    {"words are compared case-sensitively", "s\n{\nblend: ONE, one\n}\n", 4, 1, nullptr},
-    {"a source factor that is only a destination factor", "s\n{\nblend: src_color, one\n}\n", 4, 1, nullptr},
-    {"a destination factor that is only a source factor", "s\n{\nblend: one, src_alpha_saturate\n}\n", 4, 1, nullptr},
-    {"a blend line missing its second factor", "s\n{\nblend: one\n}\n", 5, 1, nullptr},
-    {"a color line missing its alpha", "s\n{\ncolor: <1, 1, 1>\n}\n", 5, 1, nullptr},
-    {"a texture line missing its colour", "s\n{\ntexture: 0, linear, linear, repeat, repeat, modulate\n}\n", 5, 1, nullptr},
+     "s\n{\nblend: one, one }\n}\n", kShaderOk, 1, [](const ShaderPool& p) { expectKinds(p.items[0], {kBlendLayerKind}); }},
+    {"words are compared case-sensitively", "s\n{\nblend: ONE, one\n}\n", kShaderUnknownParameter, 1, nullptr},
+    {"a source factor that is only a destination factor", "s\n{\nblend: src_color, one\n}\n", kShaderUnknownParameter, 1, nullptr},
+    {"a destination factor that is only a source factor", "s\n{\nblend: one, src_alpha_saturate\n}\n", kShaderUnknownParameter, 1, nullptr},
+    {"a blend line missing its second factor", "s\n{\nblend: one\n}\n", kShaderParameterCount, 1, nullptr},
+    {"a color line missing its alpha", "s\n{\ncolor: <1, 1, 1>\n}\n", kShaderParameterCount, 1, nullptr},
+    {"a texture line missing its colour", "s\n{\ntexture: 0, linear, linear, repeat, repeat, modulate\n}\n", kShaderParameterCount, 1, nullptr},
     {"a magnification filter with mipmaps", "s\n{\ntexture: 0, linear, linear_mipmap_linear, repeat, repeat, modulate, <1, 1, 1, 1>\n}\n",
-     4, 1, nullptr},
+     kShaderUnknownParameter, 1, nullptr},
     {"an error keeps the layers read before it", "a\n{\nblend: one, one\n}\nb\n{\ncolor: <1, 1, 1, 1>\nblend: one, two\n}\nc\n",
-     4, 2, [](const ShaderPool& p) { expectKinds(p.items[1], {6}); }},
-    {"carriage returns before line feeds are dropped", "s\r\n{\r\ncolor: <1, 0, 0, 1>\r\n}\r\nt\r\n{\r\n}\r\n", 0, 2,
+     kShaderUnknownParameter, 2, [](const ShaderPool& p) { expectKinds(p.items[1], {kColorLayerKind}); }},
+    {"carriage returns before line feeds are dropped", "s\r\n{\r\ncolor: <1, 0, 0, 1>\r\n}\r\nt\r\n{\r\n}\r\n", kShaderOk, 2,
      [](const ShaderPool& p) {
          EXPECT_STREQ(p.items[0].name.text(), "s");
          expectColor(colorAt(p.items[0], 0).color, 1, 0, 0, 1);
      }},
     {"NUL bytes end a line's text", std::string(kNulFile, sizeof kNulFile - 1), 0, 1,
-     [](const ShaderPool& p) { expectKinds(p.items[0], {0}); }},
+     [](const ShaderPool& p) { expectKinds(p.items[0], {kBlendLayerKind}); }},
 };
 
 }  // namespace
@@ -233,7 +234,7 @@ TEST(ShaderParser, FileTable)
         ShaderPool pool;
         EXPECT_EQ(pool.load(file.path(), nullptr), c.status);
         ASSERT_EQ(pool.count, c.count);
-        EXPECT_STREQ(pool.fileName.text(), c.status == 0 ? file.path() : "");
+        EXPECT_STREQ(pool.fileName.text(), c.status == kShaderOk ? file.path() : "");
         if (c.check)
             c.check(pool);
     }
@@ -261,10 +262,10 @@ TEST(ShaderParser, LogLines)
     };
     for (const Case& c : cases) {
         TempFile file(c.file);
-        CapturedLog log;
+        std::ostringstream log;
         ShaderPool pool;
-        pool.load(file.path(), log.stream());
-        EXPECT_EQ(log.text(), std::string("Loading ") + file.path() + "... " + c.log);
+        pool.load(file.path(), &log);
+        EXPECT_EQ(log.str(), std::string("Loading ") + file.path() + "... " + c.log);
     }
 }
 
@@ -292,7 +293,7 @@ extern "C" int fclose(FILE* stream)
     return fail ? EOF : result;
 }
 
-TEST(ShaderParser, FailedCloseGivesSevenWhateverCameBefore)
+TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
 {
     struct Case {
         std::string file;
@@ -308,13 +309,13 @@ TEST(ShaderParser, FailedCloseGivesSevenWhateverCameBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TempFile file(c.file);
-        CapturedLog log;
+        std::ostringstream log;
         ShaderPool pool;
         failCloseOf = file.path();
-        const int status = pool.load(file.path(), log.stream());
+        const int status = pool.load(file.path(), &log);
         failCloseOf.clear();
-        EXPECT_EQ(status, 7);
-        EXPECT_EQ(log.text(), std::string("Loading ") + file.path() + "... " + c.log);
+        EXPECT_EQ(status, kShaderCannotClose);
+        EXPECT_EQ(log.str(), std::string("Loading ") + file.path() + "... " + c.log);
         EXPECT_STREQ(pool.fileName.text(), "");
     }
 }
@@ -323,10 +324,10 @@ TEST(ShaderParser, MissingFileLeavesThePoolAlone)
 {
     TempFile file(kExample);
     ShaderPool pool;
-    ASSERT_EQ(pool.load(file.path(), nullptr), 0);
-    CapturedLog log;
-    EXPECT_EQ(pool.load("/nonexistent/shaders.txt", log.stream()), 6);
-    EXPECT_EQ(log.text(), "Loading /nonexistent/shaders.txt... error: cannot open file\n");
+    ASSERT_EQ(pool.load(file.path(), nullptr), kShaderOk);
+    std::ostringstream log;
+    EXPECT_EQ(pool.load("/nonexistent/shaders.txt", &log), kShaderCannotOpen);
+    EXPECT_EQ(log.str(), "Loading /nonexistent/shaders.txt... error: cannot open file\n");
     EXPECT_EQ(pool.count, 1u);
     EXPECT_STREQ(pool.fileName.text(), file.path());
 }
@@ -341,10 +342,10 @@ TEST(ShaderParser, OnlyRegularFilesAreOpened)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     for (const char* name : {"/tmp", fifo.c_str()}) {
-        CapturedLog log;
+        std::ostringstream log;
         ShaderPool pool;
-        EXPECT_EQ(pool.load(name, log.stream()), 6) << name;
-        EXPECT_EQ(log.text(), std::string("Loading ") + name + "... error: cannot open file\n");
+        EXPECT_EQ(pool.load(name, &log), kShaderCannotOpen) << name;
+        EXPECT_EQ(log.str(), std::string("Loading ") + name + "... error: cannot open file\n");
         EXPECT_EQ(pool.count, 0u);
     }
     unlink(fifo.c_str());
@@ -355,23 +356,37 @@ TEST(ShaderParser, LoadingAgainAppendsToThePool)
 {
     TempFile file(kExample);
     ShaderPool pool;
-    ASSERT_EQ(pool.load(file.path(), nullptr), 0);
-    ASSERT_EQ(pool.load(file.path(), nullptr), 0);
+    ASSERT_EQ(pool.load(file.path(), nullptr), kShaderOk);
+    ASSERT_EQ(pool.load(file.path(), nullptr), kShaderOk);
     EXPECT_EQ(pool.count, 2u);
     EXPECT_STREQ(pool.items[1].name.text(), "surface00");
 }
 
 TEST(ShaderParser, MessageTable)
 {
-    const char* const expected[] = {
-        "ok", "error: missing '{'", "error: missing '}'", "error: read error", "error: unknown parameter",
-        "error: incorrect number of parameters", "error: cannot open file", "error: cannot close file",
-        "error: write error",
+    // The values are part of the file format's contract, the texts are
+    // the load log's own words.
+    const struct {
+        int code;
+        int value;
+        const char* text;
+    } expected[] = {
+        {kShaderOk, 0, "ok"},
+        {kShaderMissingOpenBrace, 1, "error: missing '{'"},
+        {kShaderMissingCloseBrace, 2, "error: missing '}'"},
+        {kShaderReadError, 3, "error: read error"},
+        {kShaderUnknownParameter, 4, "error: unknown parameter"},
+        {kShaderParameterCount, 5, "error: incorrect number of parameters"},
+        {kShaderCannotOpen, 6, "error: cannot open file"},
+        {kShaderCannotClose, 7, "error: cannot close file"},
+        {kShaderWriteError, 8, "error: write error"},
+        {kShaderEmptyWarning, -1, "warning: empty shader"},
+        {kShaderNothingToLoad, -2, "warning: nothing to load"},
     };
-    for (int code = 0; code <= 8; ++code)
-        EXPECT_STREQ(ShaderPool::message(code), expected[code]);
-    EXPECT_STREQ(ShaderPool::message(-1), "warning: empty shader");
-    EXPECT_STREQ(ShaderPool::message(-2), "warning: nothing to load");
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.code, e.value);
+        EXPECT_STREQ(ShaderPool::message(e.code), e.text) << e.value;
+    }
     EXPECT_STREQ(ShaderPool::message(9), "");
     EXPECT_STREQ(ShaderPool::message(-3), "");
 }
@@ -401,7 +416,7 @@ TEST(ShaderParser, ParseOnAnEmptyStreamHasNothingToLoad)
     TempFile file("");
     FILE* stream = std::fopen(file.path(), "r");
     Shader shader;
-    EXPECT_EQ(shader.parse(stream, nullptr), -2);
+    EXPECT_EQ(shader.parse(stream, nullptr), kShaderNothingToLoad);
     std::fclose(stream);
 }
 
@@ -418,7 +433,7 @@ TEST(ShaderParser, ManyShadersAndLayersLoadInLinearTime)
     file += "}\n";
     TempFile temp(file);
     ShaderPool pool;
-    EXPECT_EQ(pool.load(temp.path(), nullptr), 0);
+    EXPECT_EQ(pool.load(temp.path(), nullptr), kShaderOk);
     ASSERT_EQ(pool.count, 20001u);
     EXPECT_EQ(pool.items[20000].layerCount, 20000u);
 }

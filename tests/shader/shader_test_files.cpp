@@ -20,11 +20,11 @@ TempFile::TempFile(const std::string& text)
 
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 
-CapturedLog::CapturedLog() : stream_(std::tmpfile()) {}
+CapturedFile::CapturedFile() : stream_(std::tmpfile()) {}
 
-CapturedLog::~CapturedLog() { std::fclose(stream_); }
+CapturedFile::~CapturedFile() { std::fclose(stream_); }
 
-std::string CapturedLog::text() const
+std::string CapturedFile::text() const
 {
     std::fflush(stream_);
     const long end = std::ftell(stream_);

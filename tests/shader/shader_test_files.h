@@ -17,13 +17,13 @@ private:
     std::string path_;
 };
 
-// Everything written to a FILE* log, as text.
-class CapturedLog {
+// Everything written to a FILE* stream (the layer writer's), as text.
+class CapturedFile {
 public:
-    CapturedLog();
-    ~CapturedLog();
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
+    CapturedFile();
+    ~CapturedFile();
+    CapturedFile(const CapturedFile&) = delete;
+    CapturedFile& operator=(const CapturedFile&) = delete;
     FILE* stream() const { return stream_; }
     std::string text() const;
 

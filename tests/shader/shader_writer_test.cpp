@@ -15,7 +15,7 @@ namespace {
 
 std::string streamForm(const ShaderLayer& layer)
 {
-    CapturedLog out;
+    CapturedFile out;
     layer.write(out.stream());
     return out.text();
 }
@@ -117,7 +117,7 @@ TEST(ShaderWriter, LayerLines)
 
 TEST(ShaderWriter, StreamFormAppends)
 {
-    CapturedLog out;
+    CapturedFile out;
     std::fputs("before|", out.stream());
     BlendLayer().write(out.stream());
     EXPECT_EQ(out.text(), "before|  blend: one, zero");
@@ -136,7 +136,8 @@ TEST(ShaderWriter, LineWithoutAWordDoesNotReadBack)
         TempFile file(shaderFile(streamForm(*layer) + "\n"));
         ShaderPool pool;
         const int status = pool.load(file.path(), nullptr);
-        EXPECT_TRUE(status == 4 || status == 5) << streamForm(*layer) << " gave " << status;
+        EXPECT_TRUE(status == kShaderUnknownParameter || status == kShaderParameterCount)
+            << streamForm(*layer) << " gave " << ShaderPool::message(status);
     }
 }
 
@@ -169,7 +170,7 @@ TEST(ShaderWriter, RoundTripThroughTheReader)
             lines += (streamed ? streamForm(*layer) : stringForm(*layer)) + "\n";
         TempFile file(shaderFile(lines));
         ShaderPool pool;
-        ASSERT_EQ(pool.load(file.path(), nullptr), 0) << lines;
+        ASSERT_EQ(pool.load(file.path(), nullptr), kShaderOk) << lines;
         ASSERT_EQ(pool.count, 1u);
         const Shader& s = pool.items[0];
         ASSERT_EQ(s.layerCount, 5u);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 #include "texture/texture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#include "gl/render_device.h"
 #include "platform/gl_window.h"
+#include "resources/resource_set.h"
 #include "shader/shader_layer.h"
-#include "texture/render_device.h"
-#include "texture/resource_set.h"
 #include "texture/texture.h"
 
 namespace {
@@ -235,7 +235,7 @@ TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
     writeTextFile("pool.txt", "2\na.bmp\nb.bmp grey\n");
 
     ResourceSet set;
-    ASSERT_EQ(set.textures.load("pool.txt", nullptr), 0);
+    ASSERT_EQ(set.textures.load("pool.txt", nullptr), kTexturePoolOk);
     set.shaders.resize(2);
     auto* second = new TextureLayer;
     second->textureIndex = 1;

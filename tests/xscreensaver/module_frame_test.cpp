@@ -21,7 +21,7 @@
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/window.h"
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 #include "xscreensaver/frame_rate.h"
 
 namespace {

@@ -41,16 +41,16 @@ inline void leave()
 // the fuzzer was started in.
 inline void keepArtifactsInStartDirectory(int* argc, char*** argv)
 {
-    static const char Flag[] = "-artifact_prefix=";
+    static const char kArtifactPrefixFlag[] = "-artifact_prefix=";
     for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], Flag, sizeof Flag - 1) == 0)
+        if (std::strncmp((*argv)[i], kArtifactPrefixFlag, sizeof kArtifactPrefixFlag - 1) == 0)
             return;
     char start[4096];
     if (getcwd(start, sizeof start) == nullptr)
         return;
     static std::string prefix;
     static std::vector<char*> arguments;
-    prefix = std::string(Flag) + start + "/";
+    prefix = std::string(kArtifactPrefixFlag) + start + "/";
     arguments.assign(*argv, *argv + *argc);
     arguments.push_back(prefix.data());
     arguments.push_back(nullptr);
@@ -89,14 +89,14 @@ inline void create(int* argc, char*** argv, const char* tag, void (*fill)())
 // input itself as one of the files it names. Returns that name.
 inline const char* enterWithInput(const uint8_t* data, size_t size)
 {
-    static const char* const InputName = "fuzz-input.9f3c7d21";
+    static const char* const kInputName = "fuzz-input.9f3c7d21";
     enter();
-    FILE* file = std::fopen(InputName, "wb");
+    FILE* file = std::fopen(kInputName, "wb");
     if (file == nullptr)
         std::abort();
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    return InputName;
+    return kInputName;
 }
 
 }  // namespace fuzz_sandbox

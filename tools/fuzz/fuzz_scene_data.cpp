@@ -12,8 +12,8 @@
 #include <SDL.h>
 
 #include "fuzz_sandbox.h"
+#include "resources/resource_set.h"
 #include "shader/layer_registry.h"
-#include "texture/resource_set.h"
 
 namespace {
 

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int status = pool.load(input, &sink);
     // What a successful load promises: at least one texture, every one
     // with an image within the limit, 8-bit only where flagged grey.
-    if (status == 0 && pool.count == 0)
+    if (status == kTexturePoolOk && pool.count == 0)
         std::abort();
-    for (uint32_t i = 0; status == 0 && i < pool.count; ++i) {
+    for (uint32_t i = 0; status == kTexturePoolOk && i < pool.count; ++i) {
         const Texture& record = pool.records[i];
         if (record.image == nullptr || record.image->w > 512 || record.image->h > 512)
             std::abort();

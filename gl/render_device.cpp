@@ -1,4 +1,4 @@
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,7 @@ struct GlErrorText {
     const char* text;
 };
 
-const GlErrorText GlErrorTexts[] = {
+const GlErrorText kGlErrorTexts[] = {
     {GL_INVALID_ENUM, "GLenum argument out of range."},
     {GL_INVALID_VALUE, "numeric argument out of range."},
     {GL_INVALID_OPERATION, "operation illegal in current state."},
@@ -27,7 +27,7 @@ const GlErrorText GlErrorTexts[] = {
 
 const char* glErrorText(GLenum code)
 {
-    for (const GlErrorText& entry : GlErrorTexts)
+    for (const GlErrorText& entry : kGlErrorTexts)
         if (entry.code == code)
             return entry.text;
     return "unknown error.";

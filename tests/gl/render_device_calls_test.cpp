@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "texture/render_device.h"
+#include "gl/render_device.h"
 
 namespace {
 std::vector<std::string> calls;

@@ -1,4 +1,4 @@
-#include "texture/text_file.h"
+#include "core/text_file.h"
 
 #include <cerrno>
 #include <istream>

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "texture/resource_set.h"
+#include "resources/resource_set.h"
 
 namespace {
 
@@ -39,19 +39,19 @@ struct SceneCase {
     std::function<void(const ResourceSet&)> check;
 };
 
-const char* const ShaderFile = "shader00\n{\ncolor: <1, 1, 1, 1>\n}\n";
-constexpr uint32_t PresetShaders = 2;  // what the shader pool holds before each load
+const char* const kShaderFile = "shader00\n{\ncolor: <1, 1, 1, 1>\n}\n";
+constexpr uint32_t kPresetShaders = 2;  // what the shader pool holds before each load
 
 void shadersUntouched(const ResourceSet& set)
 {
-    EXPECT_EQ(set.shaders.count, PresetShaders);
+    EXPECT_EQ(set.shaders.count, kPresetShaders);
     EXPECT_STREQ(set.shaders.fileName.text(), "before");
 }
 
 void bothLoaded(const ResourceSet& set)
 {
     EXPECT_EQ(set.textures.count, 1u);
-    EXPECT_EQ(set.shaders.count, PresetShaders + 1);
+    EXPECT_EQ(set.shaders.count, kPresetShaders + 1);
 }
 
 class ResourceSetTest : public ::testing::Test {
@@ -63,50 +63,57 @@ protected:
         writeTextFile("  pool.txt  ", "1\nrgb.bmp\n");
         writeTextFile("zero.txt", "0\n");
         writeTextFile("noimage.txt", "1\nnone.bmp\n");
-        writeTextFile("shaders.txt", ShaderFile);
-        writeTextFile("shaders.txt ", ShaderFile);
+        writeTextFile("shaders.txt", kShaderFile);
+        writeTextFile("shaders.txt ", kShaderFile);
         writeTextFile("broken.txt", "shader00\n{\ntexture: 0\n}\n");
+        writeTextFile("nobrace.txt", "lonely\n");
     }
 
     std::vector<SceneCase> cases() const
     {
         return {
-            {"empty file", "", 1, "Error opening file `'\nError loading textures pool file : ''\n",
+            {"empty file", "", kTexturePoolCannotOpen,
+             "Error opening file `'\nError loading textures pool file : ''\n",
              shadersUntouched},
-            {"both pools", "pool.txt\nshaders.txt\n", 0, "Successfully loaded `pool.txt'\n", bothLoaded},
-            {"further lines are not read", "pool.txt\nshaders.txt\n\x01garbage\n", 0,
+            {"both pools", "pool.txt\nshaders.txt\n", kSceneOk, "Successfully loaded `pool.txt'\n", bothLoaded},
+            {"further lines are not read", "pool.txt\nshaders.txt\n\x01garbage\n", kSceneOk,
              "Successfully loaded `pool.txt'\n", bothLoaded},
-            {"one line without a final newline", "pool.txt", 6,
+            {"one line without a final newline", "pool.txt", kShaderCannotOpen,
              "Successfully loaded `pool.txt'\nError loading shaders pool file : ''\n",
              [](const ResourceSet& set) { EXPECT_EQ(set.textures.count, 1u); }},
-            {"spaces around names are part of them", "  pool.txt  \nshaders.txt \n", 0,
+            {"spaces around names are part of them", "  pool.txt  \nshaders.txt \n", kSceneOk,
              "Successfully loaded `  pool.txt  '\n", bothLoaded},
-            {"carriage returns before newlines", "pool.txt\r\nshaders.txt\r\n", 0,
+            {"carriage returns before newlines", "pool.txt\r\nshaders.txt\r\n", kSceneOk,
              "Successfully loaded `pool.txt'\n", bothLoaded},
-            {"texture pool status passed on", "zero.txt\nshaders.txt\n", -2,
+            {"texture pool status passed on", "zero.txt\nshaders.txt\n", kTexturePoolNoCount,
              "Undefined warning\nError loading textures pool file : 'zero.txt'\n", shadersUntouched},
-            {"image failure", "noimage.txt\nshaders.txt\n", -100,
+            {"image failure", "noimage.txt\nshaders.txt\n", kTexturePoolImageFailed,
              "Error: cannot load image 'none.bmp'\nError loading textures pool file : 'noimage.txt'\n",
              shadersUntouched},
-            {"shader pool status passed on", "pool.txt\nbroken.txt\n", 5,
+            {"shader pool status passed on", "pool.txt\nbroken.txt\n", kShaderParameterCount,
              "Successfully loaded `pool.txt'\nError loading shaders pool file : 'broken.txt'\n",
              [](const ResourceSet& set) {
                  ASSERT_EQ(set.textures.count, 1u);
                  EXPECT_NE(set.textures.records[0].image, nullptr);
                  EXPECT_EQ(set.textures.records[0].glName, 0u);
              }},
+            // The third failure whose status is 1, like the data file's and the
+            // texture pool file's: its line tells it apart.
+            {"shader pool without a brace", "pool.txt\nnobrace.txt\n", kShaderMissingOpenBrace,
+             "Successfully loaded `pool.txt'\nError loading shaders pool file : 'nobrace.txt'\n",
+             [](const ResourceSet& set) { EXPECT_EQ(set.textures.count, 1u); }},
             {"a line of 4095 characters goes on as the next line",
-             longPoolPath() + "shaders.txt\n", 0, "Successfully loaded `" + longPoolPath() + "'\n",
+             longPoolPath() + "shaders.txt\n", kSceneOk, "Successfully loaded `" + longPoolPath() + "'\n",
              bothLoaded},
             {"a newline right after 4095 characters ends that line",
-             longPoolPath() + "\nshaders.txt\n", 0, "Successfully loaded `" + longPoolPath() + "'\n",
+             longPoolPath() + "\nshaders.txt\n", kSceneOk, "Successfully loaded `" + longPoolPath() + "'\n",
              bothLoaded},
         };
     }
 
     void prepare(ResourceSet& set) const
     {
-        set.shaders.resize(PresetShaders);
+        set.shaders.resize(kPresetShaders);
         set.shaders.fileName.assign("before");
     }
 
@@ -137,7 +144,7 @@ TEST_F(ResourceSetTest, MissingOrIrregularSceneFile)
         ResourceSet set;
         prepare(set);
         std::ostringstream log;
-        EXPECT_EQ(set.load(path, &log), 1);
+        EXPECT_EQ(set.load(path, &log), kSceneCannotOpen);
         EXPECT_EQ(log.str(), std::string("Cannot open file\"") + path + "\"\n");
         EXPECT_EQ(set.textures.count, 0u);
         shadersUntouched(set);
@@ -164,7 +171,7 @@ TEST_F(ResourceSetTest, NullLogWritesNothing)
     }
     testing::internal::CaptureStdout();
     ResourceSet set;
-    EXPECT_EQ(set.load("missing.kvd", nullptr), 1);
+    EXPECT_EQ(set.load("missing.kvd", nullptr), kSceneCannotOpen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

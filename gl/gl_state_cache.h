@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
-#include "shader/shader_layer.h"
+// Texture units whose state the shader code tracks; a multitexture layer
+// drives at most this many.
+constexpr uint32_t kTrackedTextureUnits = 4;
+
+// Bits of a texture-unit mask (setTextureUnits, GlStateCache::enabledUnits).
+constexpr unsigned kTextureUnit0Bit = 1u;
+constexpr unsigned kTextureUnit1Bit = 2u;
 
 struct GlStateCache {
     uint32_t enabledUnits = 0;        // bit i: 2D texturing on unit i (0 and 1 acted on)

@@ -1,0 +1,73 @@
+#include "resources/resource_set.h"
+
+#include <fstream>
+#include <ostream>
+
+#include "core/startup_order.h"
+#include "core/text_file.h"
+
+MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
+
+const SceneFailureLine kSceneFailureLines[kSceneFailureCount] = {
+    {kSceneDataFileFailed, "Cannot open file\"", '"'},
+    {kSceneTexturePoolFailed, "Error loading textures pool file : '", '\''},
+    {kSceneShaderPoolFailed, "Error loading shaders pool file : '", '\''},
+};
+
+namespace {
+
+constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
+
+void logFailure(std::ostream* log, SceneFailure failure, const char* name)
+{
+    const SceneFailureLine& line = kSceneFailureLines[failure];
+    if (log != nullptr)
+        *log << line.opening << name << line.closing << '\n' << std::flush;
+}
+
+}  // namespace
+
+int ResourceSet::load(const char* path, std::ostream* log)
+{
+    // Only regular files: a FIFO or device named here would stall start-up.
+    std::ifstream stream;
+    if (isRegularFile(path))
+        stream.open(path);
+    if (!stream.is_open()) {
+        logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
+        return kSceneCannotOpen;
+    }
+
+    // One buffer serves both lines; a line that cannot be read is empty.
+    char line[kSceneLineSize];
+    if (!readLine(stream, line, sizeof line))
+        line[0] = '\0';
+    int status = textures.load(line, log);
+    if (status != 0) {
+        stream.close();
+        logFailure(log, kSceneTexturePoolFailed, line);
+        return status;
+    }
+
+    if (!readLine(stream, line, sizeof line))
+        line[0] = '\0';
+    // The shader pool logs nothing here: the load log of a scene is the
+    // texture pool's lines and this loader's, and a shader pool failure
+    // already has its line below. The pool's own progress line ("Loading
+    // ... ok, 32 textures loaded", which counts shaders as textures) would
+    // be new output on the saver's standard output.
+    status = shaders.load(line, nullptr);
+    if (status != 0) {
+        stream.close();
+        logFailure(log, kSceneShaderPoolFailed, line);
+        return status;
+    }
+    stream.close();
+    return kSceneOk;
+}
+
+void ResourceSet::upload()
+{
+    textures.uploadAll();
+    shaders.resolveTextures(textures);
+}

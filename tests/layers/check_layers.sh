@@ -1,0 +1,53 @@
+#!/bin/sh
+# check_layers.sh <source root>: fails when a folder of the system includes a
+# header of a folder that is not below it, or when anything outside
+# platform/ includes an X11 or GLX header. The table is the layer order of
+# the README's "Layout": each folder, then the folders it may include.
+set -u
+ROOT=$1
+LAYERS='
+core
+platform core
+gl core
+texture core gl
+shader core gl texture
+resources core gl texture shader
+camera core
+metaball core camera shader
+shell core platform gl texture shader resources camera metaball
+xscreensaver core platform gl shell
+tools/preview core platform shell
+'
+FOLDERS=$(echo "$LAYERS" | awk 'NF { print $1 }')
+FOUND=$(mktemp)
+trap 'rm -f "$FOUND"' EXIT
+
+# The folder part of every quoted include "folder/header.h" of a file.
+includedFolders() {
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(.*\)\/[^/"]*".*/\1/p' "$1"
+}
+
+echo "$LAYERS" | while read -r folder allowed; do
+    [ -n "$folder" ] || continue
+    [ -d "$ROOT/$folder" ] || echo "$folder/ is missing" >>"$FOUND"
+    for file in "$ROOT/$folder"/*.h "$ROOT/$folder"/*.cpp; do
+        [ -f "$file" ] || continue
+        for target in $(includedFolders "$file"); do
+            [ "$target" = "$folder" ] && continue
+            case " $allowed " in *" $target "*) continue ;; esac
+            if echo "$FOLDERS" | grep -qx "$target"; then
+                echo "$file: includes from $target/, which is not below $folder/" >>"$FOUND"
+            fi
+        done
+        if [ "$folder" != platform ] &&
+           grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(X11/|GL/glx)' "$file"; then
+            echo "$file: X11 and GLX headers belong in platform/ only" >>"$FOUND"
+        fi
+    done
+done
+
+if [ -s "$FOUND" ]; then
+    cat "$FOUND" >&2
+    exit 1
+fi
+echo "every include follows the layer order"

@@ -1,0 +1,40 @@
+#!/bin/sh
+# The layer check itself, on small trees: a sound one passes, an include
+# from a higher layer and an X11 header outside platform/ each fail.
+#   check_layers_selftest.sh <check_layers.sh>
+set -u
+CHECK=$1
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/morva-layers.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A tree with every folder and one file per folder that includes only what
+# it may.
+soundTree() {
+    rm -rf "$WORK/tree"
+    for folder in core platform gl texture shader resources camera metaball shell xscreensaver tools/preview; do
+        mkdir -p "$WORK/tree/$folder"
+    done
+    printf '#include "core/vector3.h"\n' >"$WORK/tree/gl/render_device.h"
+    printf '#include "gl/render_device.h"\n#include "texture/texture.h"\n' >"$WORK/tree/shader/shader.cpp"
+    printf '#include <X11/Xlib.h>\n' >"$WORK/tree/platform/window.cpp"
+    printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/xscreensaver/module.cpp"
+}
+
+soundTree
+sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 || fail "a sound tree was refused"
+
+soundTree
+printf '#include "texture/texture.h"\n#include "shader/shader.h"\n' >"$WORK/tree/texture/texture_pool.cpp"
+sh "$CHECK" "$WORK/tree" 2>"$WORK/err" >/dev/null && fail "texture/ including shader/ passed"
+grep -q "texture_pool.cpp: includes from shader/" "$WORK/err" || fail "the offending file is not named"
+
+soundTree
+printf '#include "metaball/octree.h"\n' >"$WORK/tree/camera/frustum.cpp"
+sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "camera/ including metaball/ passed"
+
+soundTree
+printf '#include <GL/glx.h>\n' >"$WORK/tree/shell/window.cpp"
+sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "a GLX header in shell/ passed"
+
+echo "the layer check passes a sound tree and refuses each fault"
