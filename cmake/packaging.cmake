@@ -3,7 +3,7 @@
 # `cmake --install` (the module in /usr/libexec/xscreensaver, its settings
 # entry in /usr/share/xscreensaver/config, the man pages in /usr/share/man).
 # dpkg-shlibdeps (from dpkg-dev) works out the library dependencies.
-set(MORVA_PACKAGE_MAINTAINER "morva! developers <morva-devel@users.noreply.invalid>"
+set(MORVA_PACKAGE_MAINTAINER "morva! developers <morva-devel@morva.invalid>"
     CACHE STRING "Maintainer line of the Debian package")
 
 set(CPACK_GENERATOR DEB)
@@ -12,12 +12,11 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "morva! developers")
 set(CPACK_PACKAGE_CONTACT "${MORVA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "metaball screen saver with caustic light and glowing trails")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Twelve metaballs drift on random Lissajous paths; their merged surface is\n"
-    "polygonised every frame by marching cubes over an adaptive octree and drawn\n"
-    "with an animated caustics material. Nothing is cleared, so moving surfaces\n"
-    "leave glowing trails. Runs on its own (morva s) or as an xscreensaver module.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "\
+Twelve metaballs drift on random Lissajous paths. Their merged surface is
+polygonised every frame by marching cubes over an adaptive octree and drawn
+with an animated caustics material. Nothing is cleared, so moving surfaces
+leave glowing trails. Runs on its own (morva s) or as an xscreensaver module.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

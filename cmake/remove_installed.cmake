@@ -1,12 +1,12 @@
-# The uninstall target's script (see uninstall.cmake): removes the files
-# named in the install manifest, then every directory an install created
-# that is now empty, deepest first, and drops those from the record.
-#   cmake -DMANIFEST=<install_manifest.txt> -DDIRECTORY_RECORD=<record> -P remove_installed.cmake
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run the install first)")
+# The uninstall target's script (see uninstall.cmake): removes the files the
+# last install laid down, then every directory an install created that is
+# now empty, and drops those from the records.
+#   cmake -DUNINSTALL_FILES=<record> -DUNINSTALL_DIRECTORIES=<record> -P remove_installed.cmake
+if(NOT EXISTS "${UNINSTALL_FILES}")
+  message(FATAL_ERROR "Nothing to uninstall: ${UNINSTALL_FILES} does not exist (nothing was installed from this build tree, or it was uninstalled already)")
 endif()
 
-file(STRINGS "${MANIFEST}" installed_files)
+file(STRINGS "${UNINSTALL_FILES}" installed_files)
 foreach(file IN LISTS installed_files)
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     message(STATUS "Removing ${file}")
@@ -18,11 +18,12 @@ foreach(file IN LISTS installed_files)
     message(STATUS "Not there any more: ${file}")
   endif()
 endforeach()
+file(REMOVE "${UNINSTALL_FILES}")
 
-if(NOT EXISTS "${DIRECTORY_RECORD}")
+if(NOT EXISTS "${UNINSTALL_DIRECTORIES}")
   return()
 endif()
-file(STRINGS "${DIRECTORY_RECORD}" remaining)
+file(STRINGS "${UNINSTALL_DIRECTORIES}" remaining)
 # Removing a directory may empty its parent: go round until nothing changes.
 set(removed_one TRUE)
 while(removed_one)
@@ -44,7 +45,7 @@ while(removed_one)
 endwhile()
 if(remaining)
   string(REPLACE ";" "\n" lines "${remaining}")
-  file(WRITE "${DIRECTORY_RECORD}" "${lines}\n")
+  file(WRITE "${UNINSTALL_DIRECTORIES}" "${lines}\n")
 else()
-  file(REMOVE "${DIRECTORY_RECORD}")
+  file(REMOVE "${UNINSTALL_DIRECTORIES}")
 endif()

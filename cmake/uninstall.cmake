@@ -1,30 +1,42 @@
-# The uninstall target: removes every file the last install laid down (CMake
-# lists them in install_manifest.txt) and then the directories that installs
-# created and that are empty again, the scene folder among them.
+# The uninstall target: removes every file the last install laid down and
+# then the directories that installs created and that are empty again, the
+# scene folder among them.
 #
-# The manifest names files only. Which directories an install creates is
-# known only while it runs, so the first install step notes every destination
-# directory that does not exist yet (and any missing parent) in
-# install_directories.txt; a directory that was there before, such as
-# /usr/local/bin, is never taken away.
+# Two install steps keep the records it works from, in the build tree. The
+# first, before anything is copied, notes every destination directory that
+# does not exist yet (and any missing parent): a directory that was there
+# before, such as /usr/local/bin, is never taken away. The last (see
+# morva_install_record_files, called at the end of the top-level
+# CMakeLists.txt) notes every file installed. CMake's own
+# install_manifest.txt is not used: cpack overwrites it with the package's
+# paths, while these records ignore a CPack staging install.
 
 # Every directory the install rules write into, relative to the prefix.
 set(morva_install_destinations
     "${CMAKE_INSTALL_BINDIR}" "${MORVA_INSTALL_MODULE_DIR}"
     "${MORVA_INSTALL_WINDOWS_DIR}/###morva!_data###" "${MORVA_INSTALL_CONFIG_DIR}"
     "${MORVA_INSTALL_MAN_DIR}")
-set(morva_install_directory_record "${CMAKE_BINARY_DIR}/install_directories.txt")
+set(morva_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
+set(morva_uninstall_files "${CMAKE_BINARY_DIR}/uninstall_files.txt")
+set(morva_uninstall_directories "${CMAKE_BINARY_DIR}/uninstall_directories.txt")
 
 # Install-time code runs in the order it is declared, subdirectories
 # included, so this comes before anything is copied.
 install(CODE "
 set(MORVA_DESTINATIONS [==[${morva_install_destinations}]==])
-set(MORVA_DIRECTORY_RECORD [==[${morva_install_directory_record}]==])
+set(MORVA_UNINSTALL_FILES [==[${morva_uninstall_files}]==])
+set(MORVA_UNINSTALL_DIRECTORIES [==[${morva_uninstall_directories}]==])
+set(MORVA_RECORD directories)
 ")
-install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/record_install_directories.cmake")
+install(SCRIPT "${morva_cmake_dir}/install_record.cmake")
+
+function(morva_install_record_files)
+  install(CODE "set(MORVA_RECORD files)")
+  install(SCRIPT "${morva_cmake_dir}/install_record.cmake")
+endfunction()
 
 add_custom_target(uninstall
-  COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
-          "-DDIRECTORY_RECORD=${morva_install_directory_record}"
-          -P "${CMAKE_CURRENT_LIST_DIR}/remove_installed.cmake"
+  COMMAND "${CMAKE_COMMAND}" "-DUNINSTALL_FILES=${morva_uninstall_files}"
+          "-DUNINSTALL_DIRECTORIES=${morva_uninstall_directories}"
+          -P "${morva_cmake_dir}/remove_installed.cmake"
   VERBATIM)
