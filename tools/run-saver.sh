@@ -21,8 +21,8 @@ echo "morva: building the saver and its scene in build/ ($JOBS jobs; log: build/
 # one keeps its settings (it may be the test build).
 fresh=""
 [ -f "$BUILD/CMakeCache.txt" ] || fresh="-DMORVA_BUILD_TESTS=OFF -DMORVA_BUILD_BENCHMARKS=OFF"
-quietly cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON $fresh
-quietly cmake --build "$BUILD" -j "$JOBS" --target morva morva_scene
+quietly "configuring the build" cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON $fresh
+quietly "the build" cmake --build "$BUILD" -j "$JOBS" --target morva morva_scene
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "morva: running on $DISPLAY; press Escape, click or move the mouse to stop"
@@ -34,7 +34,7 @@ RUN_SECONDS="${MORVA_RUN_SECONDS:-6}"
 echo "morva: no display is open, so the saver runs on a private Xvfb for $RUN_SECONDS s"
 # The saver ends on SIGTERM as on Escape; one that ended before the
 # screenshot failed (its load log says why).
-quietly "$ROOT/tools/with-xvfb.sh" sh -c '
+quietly "the saver run" "$ROOT/tools/with-xvfb.sh" sh -c '
     MORVA_MESSAGEBOX=stderr "$1" s &
     pid=$!
     sleep "$3"

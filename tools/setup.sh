@@ -23,13 +23,16 @@ show_log_tail() {
     tail -n 40 "$LOG" >&2
 }
 
-# quietly <command...>: runs the command with its output in $LOG (when set).
+# quietly <what> <command...>: runs the command with its output in $LOG
+# (when set); on failure says that <what> failed and shows the log's end.
 quietly() {
+    what=$1
+    shift
     if [ -z "${LOG:-}" ]; then
         "$@"
         return
     fi
-    "$@" >>"$LOG" 2>&1 || { show_log_tail "$1 failed"; return 1; }
+    "$@" >>"$LOG" 2>&1 || { show_log_tail "$what failed"; return 1; }
 }
 
 install_packages() {
@@ -45,8 +48,9 @@ install_packages() {
     done
     [ -n "$missing" ] || return 0
     echo "morva: installing the Debian packages$missing${LOG:+ (log: $LOG)}"
-    quietly apt-get update
-    DEBIAN_FRONTEND=noninteractive quietly apt-get install -y $lean $missing
+    export DEBIAN_FRONTEND=noninteractive
+    quietly "apt-get update" apt-get update
+    quietly "installing the packages" apt-get install -y $lean $missing
 }
 
 setup_for_tests() {
