@@ -9,6 +9,7 @@
 #                  with $LOG set, apt's output goes there and only its tail
 #                  is shown, on failure
 #   setup_for_tests  installs both sets and builds everything in build/
+#                  (what running tools/setup.sh by itself does)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUN_PACKAGES="build-essential cmake libx11-dev libxext-dev libgl-dev libglu1-mesa-dev \
@@ -59,3 +60,8 @@ setup_for_tests() {
         -DMORVA_BUILD_TESTS=ON -DMORVA_BUILD_BENCHMARKS=ON
     cmake --build "$ROOT/build" -j "$JOBS"
 }
+
+# Run by itself rather than sourced: prepare everything, as the tests need it.
+if [ "$(basename "$0")" = setup.sh ]; then
+    setup_for_tests
+fi
