@@ -6,8 +6,9 @@
 # settings entry where the xscreensaver daemon looks; the man pages with the
 # version; no path of the build tree in the installed binaries; the installed
 # saver and module loading their own scene while the build tree's scene is
-# moved away; and uninstall leaving the prefix empty. The programs run on
-# the X display in $DISPLAY.
+# moved away; and uninstall taking away every file and every directory the
+# install created, the prefix itself when it made it, and nothing that was
+# there before. The programs run on the X display in $DISPLAY.
 #   install_layouts_test.sh <cmake> <source dir> <build tree> <version> <MORVA_WERROR>
 set -u
 CMAKE=$1
@@ -71,12 +72,18 @@ runs_on_installed_scene() {
     [ "$status" -eq 0 ] || fail "the installed $what ended with $status on SIGTERM, expected 0"
 }
 
-# check_layout <bin dir> <data dir>: installs the tree as configured and checks it.
+# check_layout <bin dir> <data dir> <prefix> <folder kept>: installs the tree
+# as configured into <prefix> (under $WORK/root) and checks it. <folder kept>
+# is made in the prefix before the install (none: the prefix is not there
+# either); uninstall must leave exactly that.
 check_layout() {
     BIN=$1
     DATA=$2
-    PREFIX="$WORK/prefix-$LAYOUT"
-    mkdir "$PREFIX"
+    PREFIX="$WORK/root/$3"
+    KEPT=$4
+    rm -rf "$WORK/root"
+    mkdir "$WORK/root"
+    [ "$KEPT" = none ] || mkdir -p "$PREFIX/$KEPT"
     "$CMAKE" --install "$TREE" --prefix "$PREFIX" >>"$LOG" 2>&1 || fail "cmake --install failed"
 
     for file in "$BIN/morva" "$BIN/morva-preview" libexec/xscreensaver/morva \
@@ -104,16 +111,23 @@ check_layout() {
     mv "$MOVED" "$SCENE"
 
     "$CMAKE" --build "$TREE" --target uninstall >>"$LOG" 2>&1 || fail "uninstall failed"
-    left=$(cd "$PREFIX" && find . -mindepth 1 | head -n 5)
-    [ -z "$left" ] || fail "uninstall left $left"
-    rmdir "$PREFIX"
+    left=$(cd "$WORK/root" && find . -mindepth 1 | sort | tr '\n' ' ')
+    if [ "$KEPT" = none ]; then
+        [ -z "$left" ] || fail "uninstall left $left"
+    else
+        kept=$(cd "$WORK/root" && path=./$3/$KEPT && while [ "$path" != . ]; do echo "$path"; path=$(dirname "$path"); done | sort | tr '\n' ' ')
+        [ "$left" = "$kept" ] || fail "after uninstall the prefix holds $left, expected only $kept"
+    fi
     echo "PASS: $LAYOUT layout"
 }
 
 LAYOUT=default
 build -UCMAKE_INSTALL_BINDIR -UCMAKE_INSTALL_DATADIR
-check_layout bin share
+# A prefix like /usr/local on a fresh system, its bin folder already there
+# and empty.
+check_layout bin share usr/local bin
 
 LAYOUT=games
 build -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games
-check_layout games share/games
+# A prefix the install makes.
+check_layout games share/games usr none
