@@ -41,20 +41,26 @@ dpkg-deb -I "$DEB" | grep -q "^ Depends: $depends\$" || fail "dpkg-deb -I does n
 dpkg-deb -c "$DEB" >"$WORK/contents" || fail "dpkg-deb -c failed"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents" >"$WORK/files"
 for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva \
-            ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6 \
-            ./usr/share/man/man6/morva-preview.6 "./usr/share/morva/###morva!_data###/caustics.kvd"; do
+            ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
+            ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd"; do
     grep -qxF "$path" "$WORK/files" || fail "the package has no $path"
 done
 grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
     -e '^\./usr/share/morva/###morva!_data###/[^/]*$' -e '^\./usr/share/xscreensaver/config/morva\.xml$' \
-    -e '^\./usr/share/man/man6/morva[^/]*\.6$' "$WORK/files" >"$WORK/stray" &&
+    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' "$WORK/files" >"$WORK/stray" &&
     fail "files out of place: $(head -n 5 "$WORK/stray")"
 for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva; do
     grep -q "^-rwxr-xr-x root/root .* $program\$" "$WORK/contents" || fail "$program is not an executable of root's"
 done
 
-# The scene is whole: every file its data file and texture pool name.
+# The man pages, compressed as Debian keeps them, show the version.
 dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
+for page in morva.6.gz morva-preview.6.gz; do
+    gzip -dc "$WORK/root/usr/share/man/man6/$page" | grep -q "^\.TH .* \"morva! $VERSION\"" ||
+        fail "the man page $page does not show version $VERSION"
+done
+
+# The scene is whole: every file its data file and texture pool name.
 WINDOWS_DIR="$WORK/root/usr/share/morva"
 while IFS= read -r pool; do
     [ -f "$WINDOWS_DIR/$pool" ] || fail "the package lacks the scene's $pool"
