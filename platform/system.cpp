@@ -23,17 +23,22 @@
 #include <X11/extensions/dpms.h>
 #endif
 
-#ifndef MORVA_BUILD_WINDOWS_DIR
-#error "MORVA_BUILD_WINDOWS_DIR must name the build tree's data directory"
+#if !defined(MORVA_BIN_TO_WINDOWS_DIR) || !defined(MORVA_MODULE_TO_WINDOWS_DIR) || \
+    !defined(MORVA_BUILD_TREE_MARKER)
+#error "the build must say where the installed scene lies and name the build-tree marker"
 #endif
 
 namespace {
 
 constexpr const char* kSceneFolder = "###morva!_data###";
-// Where an installed program finds the scene, relative to its own folder:
-// <prefix>/bin/morva, and the xscreensaver module in
-// <prefix>/libexec/xscreensaver/morva.
-constexpr const char* kInstalledData[] = {"/../share/morva", "/../../share/morva"};
+// Where an installed program finds its Windows directory, relative to its own
+// folder, as the install layout the build was configured with puts it: the
+// saver in the binary directory, the xscreensaver module in its module
+// directory. Each program tries both; only one lands on the scene.
+constexpr const char* kInstalledWindowsDirs[] = {MORVA_BIN_TO_WINDOWS_DIR, MORVA_MODULE_TO_WINDOWS_DIR};
+// The file at the top of a build tree that names the tree's Windows
+// directory, relative to the folder it lies in. Install never copies it.
+constexpr const char* kBuildTreeMarker = MORVA_BUILD_TREE_MARKER;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -49,6 +54,31 @@ bool isDirectory(const std::string& path)
 {
     struct stat status = {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The folder a path lies in: "/" for the root's children, empty when the
+// path has no folder part.
+std::string parentFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string joinPath(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty() || relative == ".")
+        return folder;
+    if (relative[0] == '/')
+        return relative;
+    return folder == "/" ? folder + relative : folder + "/" + relative;
 }
 
 // The running program's path; empty when the system does not tell.
@@ -81,6 +111,48 @@ bool serverBlanking(XConnection& x)
 // The server keeps a suspension as a resource of the requesting connection
 // and frees it, with its effect, when that connection closes. Without the
 // extension the server's blanking stays as it is.
+
+// The Windows directory named by a build-tree marker in the program's folder
+// or one above it; empty for a program that does not lie in a build tree.
+std::string buildTreeWindowsDirectory(const std::string& programFolder)
+{
+    for (std::string folder = programFolder; !folder.empty();) {
+        const std::string marker = joinPath(folder, kBuildTreeMarker);
+        if (isRegularFile(marker)) {
+            std::ifstream text(marker);
+            std::string relative;
+            std::getline(text, relative);
+            return joinPath(folder, relative);
+        }
+        if (folder == "/")
+            break;
+        folder = parentFolder(folder);
+    }
+    return std::string();
+}
+
+// Where the install layout puts the Windows directory of a program in this
+// folder: the first candidate that holds the scene folder, else the first
+// that exists, else the saver's. An installed program whose scene is missing
+// is thereby told where it should have been, never sent to a build tree.
+std::string installedWindowsDirectory(const std::string& programFolder, bool& holdsScene)
+{
+    holdsScene = false;
+    for (const char* relative : kInstalledWindowsDirs) {
+        const std::string candidate = joinPath(programFolder, relative);
+        if (isDirectory(candidate + "/" + kSceneFolder)) {
+            holdsScene = true;
+            return candidate;
+        }
+    }
+    for (const char* relative : kInstalledWindowsDirs) {
+        const std::string candidate = joinPath(programFolder, relative);
+        if (isDirectory(candidate))
+            return candidate;
+    }
+    return joinPath(programFolder, kInstalledWindowsDirs[0]);
+}
+
 void suspendServerBlanking()
 {
     XConnection* x = xConnection();
@@ -229,19 +301,17 @@ bool windowsDirectory(ByteString& directory)
         directory.assign(override);
         return isDirectory(override);
     }
-    const std::string program = executablePath();
-    const size_t slash = program.rfind('/');
-    if (slash != std::string::npos) {
-        for (const char* relative : kInstalledData) {
-            const std::string installed = program.substr(0, slash) + relative;
-            if (isDirectory(installed + "/" + kSceneFolder)) {
-                directory.assign(installed.c_str());
-                return true;
-            }
-        }
+    const std::string programFolder = parentFolder(executablePath());
+    if (programFolder.empty()) {
+        directory.assign("");
+        return false;
     }
-    directory.assign(MORVA_BUILD_WINDOWS_DIR);
-    return isDirectory(MORVA_BUILD_WINDOWS_DIR);
+    bool holdsScene = false;
+    const std::string installed = installedWindowsDirectory(programFolder, holdsScene);
+    const std::string buildTree = holdsScene ? std::string() : buildTreeWindowsDirectory(programFolder);
+    const std::string& chosen = buildTree.empty() ? installed : buildTree;
+    directory.assign(chosen.c_str());
+    return isDirectory(chosen);
 }
 
 bool setCurrentDirectory(const char* path)

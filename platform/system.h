@@ -14,10 +14,13 @@ ModuleHandle moduleHandle();
 
 // The directory the scene folder "###morva!_data###" is found in:
 //   1. $MORVA_WINDOWS_DIR when it is set and not empty;
-//   2. <directory of the executable>/../share/morva, or ../../share/morva,
-//      when that holds the scene folder (an installed copy: bin/morva, or
-//      the xscreensaver module in libexec/xscreensaver/);
-//   3. the build tree's data directory, fixed when the program was built.
+//   2. <prefix>/share/morva (the configured data directory) reached from the
+//      executable's own folder through the configured install layout, when
+//      it holds the scene folder: an installed saver in the binary
+//      directory, or the module in <libexec>/xscreensaver;
+//   3. for a program inside a build tree (a marker file at the tree's top,
+//      above the program), the tree's data directory;
+//   4. otherwise the installed location of 2, where the scene is missing.
 // The path may be of any length. Returns whether that directory exists.
 bool windowsDirectory(ByteString& directory);
 

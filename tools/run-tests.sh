@@ -4,12 +4,13 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
+setup_for_tests
 
 "$ROOT/tools/with-xvfb.sh" ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 
 # Fuzzers need clang's libFuzzer, so they get a build of their own.
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVA_BUILD_TESTS=OFF -DMORVA_BUILD_FUZZERS=ON
+    -DMORVA_WERROR=ON -DMORVA_BUILD_TESTS=OFF -DMORVA_BUILD_BENCHMARKS=OFF -DMORVA_BUILD_FUZZERS=ON
 cmake --build "$ROOT/build-fuzz" -j "$JOBS" --target morva_fuzzers
 FUZZ_SECONDS=${MORVA_FUZZ_SECONDS:-30}
 for fuzzer in "$ROOT"/build-fuzz/tools/fuzz/fuzz_*; do

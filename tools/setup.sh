@@ -1,24 +1,67 @@
 #!/bin/sh
-# Installs what morva! needs on Debian 12 (as root) and builds it in build/.
-# Sourced by run-saver.sh and run-tests.sh; safe to run again.
+# What tools/run-saver.sh and tools/run-tests.sh share; sourced by both, on
+# Debian 12 as root. Safe to run again: it installs only what is missing.
+#
+#   RUN_PACKAGES   what building and running the saver needs (run-saver.sh)
+#   TEST_PACKAGES  the rest: tests, benchmark, fuzzers, the Debian package
+#   install_packages [--lean] <package...>   installs those of them that are
+#                  missing (--lean: without the packages they only recommend);
+#                  with $LOG set, apt's output goes there and only its tail
+#                  is shown, on failure
+#   setup_for_tests  installs both sets and builds everything in build/
+#                  (what running tools/setup.sh by itself does)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PACKAGES="build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxext-dev \
-libxss-dev x11-xserver-utils libgl-dev \
-libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb xdotool \
-xauth x11-utils imagemagick clang libclang-rt-14-dev openbox libxml2-utils procps xscreensaver \
-xscreensaver-gl"
-
-missing=""
-for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "morva: installing$missing"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
-fi
-
+RUN_PACKAGES="build-essential cmake libx11-dev libxext-dev libxss-dev libgl-dev libglu1-mesa-dev \
+libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb x11-utils imagemagick"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
+libclang-rt-14-dev openbox dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl"
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$ROOT/build" -j "$JOBS"
+
+# show_log_tail <what failed>: the end of $LOG, after a failed quiet step.
+show_log_tail() {
+    echo "morva: $1; the end of $LOG:" >&2
+    tail -n 40 "$LOG" >&2
+}
+
+# quietly <what> <command...>: runs the command with its output in $LOG
+# (when set); on failure says that <what> failed and shows the log's end.
+quietly() {
+    what=$1
+    shift
+    if [ -z "${LOG:-}" ]; then
+        "$@"
+        return
+    fi
+    "$@" >>"$LOG" 2>&1 || { show_log_tail "$what failed"; return 1; }
+}
+
+install_packages() {
+    lean=""
+    if [ "${1:-}" = --lean ]; then
+        lean=--no-install-recommends
+        shift
+    fi
+    missing=""
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing="$missing $p"
+    done
+    [ -n "$missing" ] || return 0
+    echo "morva: installing the Debian packages$missing${LOG:+ (log: $LOG)}"
+    export DEBIAN_FRONTEND=noninteractive
+    quietly "apt-get update" apt-get update
+    quietly "installing the packages" apt-get install -y $lean $missing
+}
+
+setup_for_tests() {
+    install_packages $RUN_PACKAGES $TEST_PACKAGES
+    cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON \
+        -DMORVA_BUILD_TESTS=ON -DMORVA_BUILD_BENCHMARKS=ON
+    cmake --build "$ROOT/build" -j "$JOBS"
+}
+
+# Run by itself rather than sourced: prepare everything, as the tests need it.
+if [ "$(basename "$0")" = setup.sh ]; then
+    setup_for_tests
+fi

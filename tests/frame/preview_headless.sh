@@ -17,5 +17,5 @@ grep -q "frames per second" "$WORK/out" || fail "no frame rate printed"
 mean=$(convert "$WORK/shot.png" -format "%[fx:mean]" info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' || fail "the picture is black (mean $mean)"
 sleep 0.5
-pgrep -f "Xvfb :[7-9][0-9] -screen 0 160x120x24" >/dev/null && fail "the private Xvfb was left running"
+pgrep -f "Xvfb -displayfd [0-9]+ -screen 0 160x120x24" >/dev/null && fail "the private Xvfb was left running"
 echo "PASS: picture mean $mean"

@@ -188,37 +188,85 @@ TEST_F(WindowsDirectory, AnEmptySettingCountsAsUnset)
     EXPECT_STRNE(directory.text(), "");
 }
 
-std::string probeOutput(const std::string& program)
+TEST_F(WindowsDirectory, AProgramInTheBuildTreeUsesTheTreesData)
 {
-    return commandOutput(program + " 2>&1");
+    namespace fs = std::filesystem;
+    ByteString directory;
+    EXPECT_TRUE(windowsDirectory(directory));
+    EXPECT_EQ(fs::weakly_canonical(directory.text()), fs::weakly_canonical(MORVA_TEST_BUILD_WINDOWS_DIR));
 }
 
-TEST_F(WindowsDirectory, AnInstalledSceneBesideTheProgramWinsOverTheBuildTree)
+// Copies of a probe program, laid out as an install or a build tree would
+// have them, report the Windows directory they see (exit status 0 when it
+// exists). The install layout is the one this build was configured with.
+class WindowsDirectoryLayout : public WindowsDirectory {
+protected:
+    struct Layout {
+        const char* what;
+        std::vector<std::string> programs;  // copies of the probe, relative to the root
+        std::vector<std::string> folders;   // created before they run
+        std::string marker;                 // a build-tree marker, relative to the root
+        std::string expected;               // what each copy reports, relative to the root
+        bool exists;
+    };
+
+    void SetUp() override { std::filesystem::create_directories(root_); }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    void check(const Layout& layout)
+    {
+        namespace fs = std::filesystem;
+        SCOPED_TRACE(layout.what);
+        fs::remove_all(root_);
+        for (const std::string& folder : layout.folders)
+            fs::create_directories(root_ / folder);
+        if (!layout.marker.empty()) {
+            fs::create_directories((root_ / layout.marker).parent_path());
+            std::FILE* marker = std::fopen((root_ / layout.marker).c_str(), "w");
+            ASSERT_NE(marker, nullptr);
+            std::fputs("data\n", marker);
+            std::fclose(marker);
+        }
+        for (const std::string& program : layout.programs) {
+            fs::create_directories((root_ / program).parent_path());
+            fs::copy_file(MORVA_TEST_DIRECTORY_PROBE, root_ / program);
+            int status = -1;
+            const std::string reported = firstLine(commandOutput((root_ / program).string(), &status));
+            EXPECT_EQ(fs::weakly_canonical(reported), fs::weakly_canonical(root_ / layout.expected)) << program;
+            EXPECT_EQ(status, layout.exists ? 0 : 1) << program;
+        }
+    }
+
+    // Outside the build tree, as an installed program is.
+    const std::filesystem::path root_ =
+        std::filesystem::temp_directory_path() / ("morva-layout-" + std::to_string(getpid()));
+};
+
+TEST_F(WindowsDirectoryLayout, InstalledProgramsFindTheSceneThroughTheConfiguredLayout)
 {
-    ByteString buildTree;
-    windowsDirectory(buildTree);
-    EXPECT_EQ(std::string(buildTree.text()), std::string(MORVA_TEST_BUILD_WINDOWS_DIR));
-
-    // An installed layout: <prefix>/bin/program and <prefix>/share/morva
-    // holding the scene folder. A copy of a probe program stands in for the
-    // installed saver.
-    namespace fs = std::filesystem;
-    const fs::path prefix = fs::temp_directory_path() / ("morva-install-" + std::to_string(getpid()));
-    fs::create_directories(prefix / "bin");
-    const fs::path program = prefix / "bin" / "probe";
-    fs::copy_file(MORVA_TEST_DIRECTORY_PROBE, program);
-    EXPECT_EQ(probeOutput(program.string()), std::string(MORVA_TEST_BUILD_WINDOWS_DIR) + "\n")
-        << "no scene installed yet";
-    fs::create_directories(prefix / "share" / "morva" / "###morva!_data###");
-    EXPECT_EQ(probeOutput(program.string()), (prefix / "bin" / ".." / "share" / "morva").string() + "\n");
-
-    // The xscreensaver module sits two levels down, in libexec/xscreensaver.
-    const fs::path module = prefix / "libexec" / "xscreensaver" / "probe";
-    fs::create_directories(module.parent_path());
-    fs::copy_file(MORVA_TEST_DIRECTORY_PROBE, module);
-    EXPECT_EQ(probeOutput(module.string()),
-              (prefix / "libexec" / "xscreensaver" / ".." / ".." / "share" / "morva").string() + "\n");
-    fs::remove_all(prefix);
+    const std::string bin = MORVA_TEST_INSTALL_BINDIR;
+    const std::string module = MORVA_TEST_INSTALL_MODULE_DIR;
+    const std::string windows = MORVA_TEST_INSTALL_WINDOWS_DIR;
+    const std::string scene = windows + "/###morva!_data###";
+    const std::string marker = std::string("tree/") + MORVA_TEST_BUILD_TREE_MARKER;
+    const Layout layouts[] = {
+        {"the saver and the module with the scene installed",
+         {bin + "/probe", module + "/probe"}, {scene}, "", windows, true},
+        // Never the build tree's data: the installed program is told where
+        // its scene should have been.
+        {"an install without its scene", {bin + "/probe"}, {}, "", windows, false},
+        {"an install whose data folder has no scene", {module + "/probe"}, {windows}, "", windows, true},
+        {"a program below a build-tree marker",
+         {"tree/shell/probe", "tree/tests/platform/probe"}, {"tree/data"}, marker,
+         "tree/data", true},
+        {"a build tree's marker names a folder that is not there", {"tree/shell/probe"}, {},
+         marker, "tree/data", false},
+        {"an install inside a build tree uses its own scene",
+         {"tree/stage/" + bin + "/probe"}, {"tree/data", "tree/stage/" + scene}, marker,
+         "tree/stage/" + windows, true},
+    };
+    for (const Layout& layout : layouts)
+        check(layout);
 }
 
 TEST(CurrentDirectory, IsChangedOnlyToDirectoriesThatExist)

@@ -1,4 +1,5 @@
-// Prints the Windows directory as the program sees it from where it lies.
+// Prints the Windows directory as the program sees it from where it lies;
+// exits with 0 when that directory exists, 1 when it does not.
 #include <cstdio>
 
 #include "core/byte_string.h"
@@ -7,7 +8,7 @@
 int main()
 {
     ByteString directory;
-    windowsDirectory(directory);
+    const bool exists = windowsDirectory(directory);
     std::printf("%s\n", directory.text());
-    return 0;
+    return exists ? 0 : 1;
 }

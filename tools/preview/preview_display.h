@@ -11,8 +11,9 @@ public:
     PreviewDisplay(const PreviewDisplay&) = delete;
     PreviewDisplay& operator=(const PreviewDisplay&) = delete;
 
-    // Starts Xvfb with a screen of at least this size on a free display number
-    // and points $DISPLAY at it. False when no server could be started.
+    // Starts Xvfb with a screen of at least this size on a display number the
+    // server chooses and points $DISPLAY at it. False when no server could be
+    // started.
     bool startPrivateServer(int width, int height);
 
 private:

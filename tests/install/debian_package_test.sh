@@ -1,0 +1,79 @@
+#!/bin/sh
+# Makes the Debian package of this build tree with cpack and checks it as a
+# packager would: its name and control fields, the library dependencies
+# dpkg-shlibdeps found, every file where Debian puts it (dpkg-deb -c), the
+# scene complete, and no binary, packaged or in the build tree that install
+# copies from, naming the build tree.
+#   debian_package_test.sh <cpack> <build dir> <version> <built binaries...>
+set -u
+CPACK=$1
+BUILD=$2
+VERSION=$3
+shift 3
+WORK=$(mktemp -d /tmp/morva-deb-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$WORK/cpack.log" ] && { echo "--- cpack" >&2; tail -n 30 "$WORK/cpack.log" >&2; }
+    exit 1
+}
+
+(cd "$BUILD" && "$CPACK" -G DEB -B "$WORK/out") >"$WORK/cpack.log" 2>&1 || fail "cpack -G DEB failed"
+DEB="$WORK/out/morva_${VERSION}_$(dpkg --print-architecture).deb"
+[ -f "$DEB" ] || fail "no $(basename "$DEB"); cpack made: $(ls "$WORK/out")"
+
+# The control fields.
+field() { dpkg-deb -f "$DEB" "$1"; }
+[ "$(field Package)" = morva ] || fail "Package is $(field Package)"
+[ "$(field Version)" = "$VERSION" ] || fail "Version is $(field Version), not $VERSION"
+[ "$(field Section)" = x11 ] || fail "Section is $(field Section)"
+field Maintainer | grep -q '^morva! .* <[^ ]*@[^ ]*>$' || fail "Maintainer is $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no description"
+# One package for each library the programs link, as dpkg-shlibdeps names it.
+depends=$(field Depends)
+for package in libc6 libstdc++6 libx11-6 libsdl1.2debian libsdl-image1.2 libglu1-mesa libglx0; do
+    echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
+        fail "Depends has no $package: $depends"
+done
+dpkg-deb -I "$DEB" | grep -q "^ Depends: $depends\$" || fail "dpkg-deb -I does not list the dependencies"
+
+# The files: each where it belongs, nothing anywhere else.
+dpkg-deb -c "$DEB" >"$WORK/contents" || fail "dpkg-deb -c failed"
+awk '$1 !~ /^d/ { print $6 }' "$WORK/contents" >"$WORK/files"
+for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva \
+            ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
+            ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd"; do
+    grep -qxF "$path" "$WORK/files" || fail "the package has no $path"
+done
+grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
+    -e '^\./usr/share/morva/###morva!_data###/[^/]*$' -e '^\./usr/share/xscreensaver/config/morva\.xml$' \
+    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' "$WORK/files" >"$WORK/stray" &&
+    fail "files out of place: $(head -n 5 "$WORK/stray")"
+for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva; do
+    grep -q "^-rwxr-xr-x root/root .* $program\$" "$WORK/contents" || fail "$program is not an executable of root's"
+done
+
+# The man pages, compressed as Debian keeps them, show the version.
+dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
+for page in morva.6.gz morva-preview.6.gz; do
+    gzip -dc "$WORK/root/usr/share/man/man6/$page" | grep -q "^\.TH .* \"morva! $VERSION\"" ||
+        fail "the man page $page does not show version $VERSION"
+done
+
+# The scene is whole: every file its data file and texture pool name.
+WINDOWS_DIR="$WORK/root/usr/share/morva"
+while IFS= read -r pool; do
+    [ -f "$WINDOWS_DIR/$pool" ] || fail "the package lacks the scene's $pool"
+done <"$WINDOWS_DIR/###morva!_data###/caustics.kvd"
+textures=$(head -n 1 "$WINDOWS_DIR/###morva!_data###/caustics.kvd")
+tail -n +2 "$WINDOWS_DIR/$textures" | while IFS=', ' read -r image flags; do
+    [ -f "$WINDOWS_DIR/$image" ] || fail "the package lacks the image $image"
+done || exit 1
+
+build_real=$(cd "$BUILD" && pwd -P)
+for binary in "$WORK/root/usr/bin/morva" "$WORK/root/usr/bin/morva-preview" \
+              "$WORK/root/usr/libexec/xscreensaver/morva" "$@"; do
+    strings -a "$binary" | grep -F -e "$BUILD" -e "$build_real" >"$WORK/paths" &&
+        fail "$binary names the build tree: $(head -n 3 "$WORK/paths")"
+done
+echo "PASS: $(basename "$DEB"): $depends"
