@@ -55,6 +55,9 @@ runs_on_installed_scene() {
     what=$1
     expected=$2
     shift 2
+    # The previous run's output goes first: the child truncates it only once
+    # it has started, and its old "Successfully loaded" would be read too soon.
+    rm -f "$WORK/run.out" "$WORK/run.err"
     (cd / && exec "$@") >"$WORK/run.out" 2>"$WORK/run.err" &
     PID=$!
     i=0
