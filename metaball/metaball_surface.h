@@ -15,6 +15,7 @@
 #include "metaball/scene_object.h"
 
 class Shader;
+struct BlobTerm;
 struct SamplingGrid;
 struct GridCellRef;
 
@@ -54,12 +55,18 @@ public:
     // Draws the surface for this frame through the octree, or nothing when
     // the bounds are out of view.
     void polygonise();
+    // listed: how many blobs the cell's list holds (the lists live with the
+    // polygoniser, one per level).
     void subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
-                   uint8_t visibility);
+                   uint8_t visibility, uint32_t listed);
 
     // One marching-cubes cell to GL: false, with no GL call, when no edge is
     // crossed under mask.
     bool triangulateCell(const GridCell& cell, uint8_t mask) const;
+    // The same triangles, with the field summed over the given blobs only:
+    // those that can reach the cell, in the blobs' order.
+    bool triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
+                         uint32_t termCount) const;
     void interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
                          Vector3& outPoint, float& outValue) const;
     // (s, t, n.z) from the outward normal at point; value is the field there.

@@ -3,10 +3,20 @@
 // view, that no blob reaches, or whose corners all lie inside the surface.
 // A cell and its eight children share one 3 x 3 x 3 lattice of samples, so
 // each subdivided cell costs 19 new field samples.
+//
+// Every cell carries the blobs that can reach it (their bounding sphere,
+// widened by what rounding and the normal's step may add, touches the
+// cell's box), handed down from its parent; its samples sum only those, in
+// the blobs' order. A blob left out has a falloff of exactly +0 at every
+// point the cell samples, and adding +0 to a float sum that started at +0
+// changes no bit, so the field is the one the whole blob set gives.
+//
+// Sections: node pool; per-level blob lists; polygonise; subdivide.
 #include <new>
 
 #include "camera/camera.h"
 #include "core/startup_order.h"
+#include "metaball/field_kernel.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
 #include "shader/shader.h"
@@ -40,13 +50,57 @@ constexpr uint8_t kLatticeSamples[19][3] = {
 GridCell scratchCell;
 BoundingBox scratchChildBox;
 
-bool touchedByAnyBlob(const BoundingBox& box, const Blob* blobs, uint32_t blobCount)
-{
-    for (uint32_t i = 0; i < blobCount; ++i)
-        if (box.touchesSphere(blobs[i].bounds))
+// Widening of a blob's reach for its place in a cell's list: the normal's
+// differences sample up to 0.1 outside a leaf, and a falloff factor rounded
+// to float lets a blob be non-zero a few parts in 10^7 beyond its radius.
+constexpr float kReachMargin = 0.25f;
+constexpr float kReachScale = 1.0f + 1.0e-5f;
+
+// Per level of the tree, the blobs that may reach the cell being visited
+// there: their terms for the field kernel and their index in the surface's
+// array. Grown when depth or blob count need more, never per frame.
+struct LevelLists {
+    BlobTerm* terms = nullptr;
+    uint32_t* indices = nullptr;
+    BoundingSphere* reach = nullptr;  // per blob: its bounds, widened
+    uint32_t stride = 0;              // entries per level: the blob count
+    uint32_t capacity = 0;            // entries in terms and indices
+
+    ~LevelLists() { release(); }
+    void release()
+    {
+        delete[] terms;
+        delete[] indices;
+        delete[] reach;
+        terms = nullptr;
+        indices = nullptr;
+        reach = nullptr;
+        capacity = 0;
+        stride = 0;
+    }
+    bool fit(uint32_t levels, uint32_t blobCount)
+    {
+        const uint64_t need = uint64_t(levels) * blobCount;
+        if (need <= capacity && blobCount <= stride) {
+            stride = blobCount;
             return true;
-    return false;
-}
+        }
+        release();
+        terms = new (std::nothrow) BlobTerm[need > 0 ? need : 1];
+        indices = new (std::nothrow) uint32_t[need > 0 ? need : 1];
+        reach = new (std::nothrow) BoundingSphere[blobCount > 0 ? blobCount : 1];
+        if (terms == nullptr || indices == nullptr || reach == nullptr) {
+            release();
+            return false;
+        }
+        capacity = uint32_t(need);
+        stride = blobCount;
+        return true;
+    }
+};
+
+LevelLists levelLists;
+
 
 Vector3 boxCorner(const BoundingBox& box, int n)
 {
@@ -86,12 +140,25 @@ void MetaballSurface::polygonise()
     if (shader != nullptr)
         shader->apply();
     refreshBlobBounds();
-    subdivide(root, values, 0, mask, visibility);
+
+    // The root's list is the whole blob set; without room for the lists the
+    // frame shows no surface, like a frame without a node ring.
+    if (!levelLists.fit(depth + 1, blobCount))
+        return;
+    for (uint32_t i = 0; i < blobCount; ++i) {
+        levelLists.terms[i] = BlobTerm::of(blobs[i]);
+        levelLists.indices[i] = i;
+        levelLists.reach[i].centre = blobs[i].bounds.centre;
+        levelLists.reach[i].radius = blobs[i].bounds.radius * kReachScale + kReachMargin;
+    }
+    subdivide(root, values, 0, mask, visibility, blobCount);
 }
 
 void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t level,
-                                uint8_t mask, uint8_t visibility)
+                                uint8_t mask, uint8_t visibility, uint32_t listed)
 {
+    const BlobTerm* terms = levelLists.terms + size_t(level) * levelLists.stride;
+    const uint32_t* indices = levelLists.indices + size_t(level) * levelLists.stride;
     if (level == octree.maxDepth) {
         if (mask == 0xff)
             return;
@@ -100,7 +167,7 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
             scratchCell.corners[n].position = boxCorner(node->box, n);
             scratchCell.corners[n].value = values[n];
         }
-        triangulateCell(scratchCell, mask);
+        triangulateCell(scratchCell, mask, terms, listed);
         return;
     }
     MORVA_PROBE(subdividedCells);
@@ -117,8 +184,17 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
     float lattice[3][3][3];
     for (int n = 0; n < kCellCornerCount; ++n)
         lattice[2 * kCornerOffset[n][0]][2 * kCornerOffset[n][1]][2 * kCornerOffset[n][2]] = values[n];
+    PointBatch samples;
     for (const auto& s : kLatticeSamples)
-        lattice[s[0]][s[1]][s[2]] = fieldAt(Vector3(xs[s[0]], ys[s[1]], zs[s[2]]));
+        samples.add(xs[s[0]], ys[s[1]], zs[s[2]]);
+    float sampled[19];
+    MORVA_PROBE_ADD(fieldSamples, 19);
+    sumFalloffs(terms, listed, samples.x, samples.y, samples.z, 19, sampled);
+    for (int i = 0; i < 19; ++i)
+        lattice[kLatticeSamples[i][0]][kLatticeSamples[i][1]][kLatticeSamples[i][2]] = sampled[i];
+
+    BlobTerm* childTerms = levelLists.terms + size_t(level + 1) * levelLists.stride;
+    uint32_t* childIndices = levelLists.indices + size_t(level + 1) * levelLists.stride;
 
     for (int k = 0; k < kCellCornerCount; ++k) {
         const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
@@ -137,8 +213,20 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
         const uint8_t childVisibility = camera.frustum.testBox(scratchChildBox, visibility);
         if (childVisibility == 0)
             continue;
-        // No blob reaches the octant: its field is 0 throughout.
-        if (!touchedByAnyBlob(scratchChildBox, blobs, blobCount))
+        // No blob reaches the octant: its field is 0 throughout. A blob that
+        // is not on this cell's list cannot touch a part of it.
+        bool touched = false;
+        uint32_t childListed = 0;
+        for (uint32_t j = 0; j < listed; ++j) {
+            const uint32_t i = indices[j];
+            touched = touched || scratchChildBox.touchesSphere(blobs[i].bounds);
+            if (scratchChildBox.touchesSphere(levelLists.reach[i])) {
+                childTerms[childListed] = terms[j];
+                childIndices[childListed] = i;
+                ++childListed;
+            }
+        }
+        if (!touched)
             continue;
 
         OctreeNode* child = nodePool.allocate();
@@ -146,6 +234,6 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
         child->box.copyCorners(scratchChildBox);
         for (OctreeNode*& grandChild : child->children)
             grandChild = nullptr;
-        subdivide(child, childValues, level + 1, childMask, childVisibility);
+        subdivide(child, childValues, level + 1, childMask, childVisibility, childListed);
     }
 }
