@@ -75,6 +75,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const 
         crossings.add(points[e].x, points[e].y, points[e].z);
     }
     const uint32_t n = crossings.count;
+    crossings.padToVectors();
     float values[kCellEdgeCount];
     MORVA_PROBE_ADD(fieldSamples, n);
     sumFalloffs(terms, termCount, crossings.x, crossings.y, crossings.z, n, values);
@@ -87,6 +88,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const 
         offsets.add(x, y - h, z);
         offsets.add(x, y, z - h);
     }
+    offsets.padToVectors();
     float g[PointBatch::kCapacity];
     sumFalloffs(terms, termCount, offsets.x, offsets.y, offsets.z, offsets.count, g);
 

@@ -54,8 +54,7 @@ inline __m128 falloffSse2(const BlobTerm& t, __m128d px, __m128d py, __m128d pz)
 void sumSse2(const BlobTerm* terms, uint32_t termCount, const float* x, const float* y,
              const float* z, uint32_t count, float* out)
 {
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (uint32_t i = 0; i < count; i += 4) {
         const __m128 xs = _mm_loadu_ps(x + i), ys = _mm_loadu_ps(y + i), zs = _mm_loadu_ps(z + i);
         const __m128d xl = _mm_cvtps_pd(xs), yl = _mm_cvtps_pd(ys), zl = _mm_cvtps_pd(zs);
         const __m128d xh = _mm_cvtps_pd(_mm_movehl_ps(xs, xs));
@@ -69,15 +68,13 @@ void sumSse2(const BlobTerm* terms, uint32_t termCount, const float* x, const fl
         }
         _mm_storeu_ps(out + i, sum);
     }
-    sumScalar(terms, termCount, x, y, z, i, count, out);
 }
 
 __attribute__((target("avx2"))) void sumAvx2(const BlobTerm* terms, uint32_t termCount,
                                              const float* x, const float* y, const float* z,
                                              uint32_t count, float* out)
 {
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (uint32_t i = 0; i < count; i += 4) {
         const __m256d px = _mm256_cvtps_pd(_mm_loadu_ps(x + i));
         const __m256d py = _mm256_cvtps_pd(_mm_loadu_ps(y + i));
         const __m256d pz = _mm256_cvtps_pd(_mm_loadu_ps(z + i));
@@ -98,7 +95,6 @@ __attribute__((target("avx2"))) void sumAvx2(const BlobTerm* terms, uint32_t ter
         }
         _mm_storeu_ps(out + i, sum);
     }
-    sumScalar(terms, termCount, x, y, z, i, count, out);
 }
 
 #endif

@@ -39,6 +39,17 @@ struct PointBatch {
         z[count] = pz;
         ++count;
     }
+    // Repeats the last point up to a whole number of four-point vectors, so
+    // the kernels need no scalar tail; the results there are not used.
+    void padToVectors()
+    {
+        for (uint32_t i = count; i % kLanes != 0; ++i) {
+            x[i] = x[count - 1];
+            y[i] = y[count - 1];
+            z[i] = z[count - 1];
+        }
+    }
+    static constexpr uint32_t kLanes = 4;
 };
 
 enum class FieldKernel : uint8_t { Scalar, Sse2, Avx2 };
@@ -52,5 +63,7 @@ FieldKernel fieldKernelInUse();
 bool useFieldKernel(FieldKernel kernel);
 
 // out[i] = sum over terms[0..termCount) of the falloff at (x[i], y[i], z[i]).
+// The vector kernels may read and write up to the next multiple of four
+// points: the arrays must have that room, and the points there must be set.
 void sumFalloffs(const BlobTerm* terms, uint32_t termCount, const float* x, const float* y,
                  const float* z, uint32_t count, float* out);

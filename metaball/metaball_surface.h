@@ -84,8 +84,7 @@ public:
     {
         uint8_t mask = 0;
         for (int n = 0; n < 8; ++n)
-            if (!(values[n] >= isoLevel))
-                mask |= uint8_t(1u << n);
+            mask |= uint8_t(unsigned(!(values[n] >= isoLevel)) << n);
         return mask;
     }
 

@@ -44,6 +44,21 @@ constexpr uint8_t kLatticeSamples[19][3] = {
     {1, 1, 2}, {0, 1, 2}, {0, 1, 1}, {1, 1, 1},             //   ... and the cell's centre
     {1, 2, 0}, {2, 2, 1}, {1, 2, 2}, {0, 2, 1}, {1, 2, 1}}; // y = max
 
+// Child k's corner n in the parent's lattice, flattened.
+struct ChildLatticeTable {
+    uint8_t at[8][8];
+    constexpr ChildLatticeTable() : at()
+    {
+        for (int k = 0; k < 8; ++k)
+            for (int n = 0; n < 8; ++n)
+                at[k][n] = uint8_t(9 * (kCornerOffset[k][0] + kCornerOffset[n][0]) +
+                                   3 * (kCornerOffset[k][1] + kCornerOffset[n][1]) +
+                                   (kCornerOffset[k][2] + kCornerOffset[n][2]));
+    }
+    constexpr const uint8_t* operator[](int k) const { return at[k]; }
+};
+constexpr ChildLatticeTable kChildLattice;
+
 // Shared by every call (polygonisation is not reentrant): the leaf cell
 // handed to triangulation, and the octant under test, whose lastPlane
 // carries the frustum's plane cache from one octant to the next.
@@ -56,13 +71,44 @@ BoundingBox scratchChildBox;
 constexpr float kReachMargin = 0.25f;
 constexpr float kReachScale = 1.0f + 1.0e-5f;
 
+// A blob's bounds as the cell tests read them: the squared radius is the
+// product BoundingBox::touchesSphere forms, so the test below decides as it
+// does; the widened one decides a place in a cell's list.
+struct BlobReach {
+    Vector3 centre;
+    float radiusSquared = 0;
+    float listedSquared = 0;
+};
+
+// BoundingBox::touchesSphere's squared distance without its branches: an
+// axis where the centre lies within the box adds +0 here instead of
+// nothing, which changes no bit, and (lo - c)^2 is (c - lo)^2 exactly, so
+// both tests decide as touchesSphere does.
+inline float axisGap(float c, float lo, float hi)
+{
+    const float below = lo - c, above = c - hi;
+    const float gap = below > above ? below : above;
+    return gap > 0.0f ? gap : 0.0f;
+}
+
+inline float squaredDistance(const BoundingBox& box, const Vector3& centre)
+{
+    const float gx = axisGap(centre.x, box.min->x, box.max->x);
+    const float gy = axisGap(centre.y, box.min->y, box.max->y);
+    const float gz = axisGap(centre.z, box.min->z, box.max->z);
+    float sum = gx * gx;
+    sum += gy * gy;
+    sum += gz * gz;
+    return sum;
+}
+
 // Per level of the tree, the blobs that may reach the cell being visited
 // there: their terms for the field kernel and their index in the surface's
 // array. Grown when depth or blob count need more, never per frame.
 struct LevelLists {
     BlobTerm* terms = nullptr;
     uint32_t* indices = nullptr;
-    BoundingSphere* reach = nullptr;  // per blob: its bounds, widened
+    BlobReach* reach = nullptr;       // per blob
     uint32_t stride = 0;              // entries per level: the blob count
     uint32_t capacity = 0;            // entries in terms and indices
 
@@ -88,7 +134,7 @@ struct LevelLists {
         release();
         terms = new (std::nothrow) BlobTerm[need > 0 ? need : 1];
         indices = new (std::nothrow) uint32_t[need > 0 ? need : 1];
-        reach = new (std::nothrow) BoundingSphere[blobCount > 0 ? blobCount : 1];
+        reach = new (std::nothrow) BlobReach[blobCount > 0 ? blobCount : 1];
         if (terms == nullptr || indices == nullptr || reach == nullptr) {
             release();
             return false;
@@ -148,8 +194,9 @@ void MetaballSurface::polygonise()
     for (uint32_t i = 0; i < blobCount; ++i) {
         levelLists.terms[i] = BlobTerm::of(blobs[i]);
         levelLists.indices[i] = i;
-        levelLists.reach[i].centre = blobs[i].bounds.centre;
-        levelLists.reach[i].radius = blobs[i].bounds.radius * kReachScale + kReachMargin;
+        const BoundingSphere& b = blobs[i].bounds;
+        const float listed = b.radius * kReachScale + kReachMargin;
+        levelLists.reach[i] = {b.centre, b.radius * b.radius, listed * listed};
     }
     subdivide(root, values, 0, mask, visibility, blobCount);
 }
@@ -184,10 +231,12 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
     float lattice[3][3][3];
     for (int n = 0; n < kCellCornerCount; ++n)
         lattice[2 * kCornerOffset[n][0]][2 * kCornerOffset[n][1]][2 * kCornerOffset[n][2]] = values[n];
+    const float* flat = &lattice[0][0][0];
     PointBatch samples;
     for (const auto& s : kLatticeSamples)
         samples.add(xs[s[0]], ys[s[1]], zs[s[2]]);
-    float sampled[19];
+    samples.padToVectors();
+    float sampled[20];
     MORVA_PROBE_ADD(fieldSamples, 19);
     sumFalloffs(terms, listed, samples.x, samples.y, samples.z, 19, sampled);
     for (int i = 0; i < 19; ++i)
@@ -200,8 +249,7 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
         const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
         float childValues[8];
         for (int n = 0; n < kCellCornerCount; ++n)
-            childValues[n] = lattice[dx + kCornerOffset[n][0]][dy + kCornerOffset[n][1]]
-                                    [dz + kCornerOffset[n][2]];
+            childValues[n] = flat[kChildLattice[k][n]];
         const uint8_t childMask = cornerMask(childValues);
         // All corners inside: the octant is taken as solid (a hole smaller
         // than the cell is not looked for).
@@ -215,14 +263,23 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
             continue;
         // No blob reaches the octant: its field is 0 throughout. A blob that
         // is not on this cell's list cannot touch a part of it.
+        // A leaf with every corner outside draws nothing: only whether a
+        // blob touches it is needed, for the tree's shape, not its list.
+        const bool listNeeded = childMask != 0xff || level + 1 < octree.maxDepth;
         bool touched = false;
         uint32_t childListed = 0;
-        for (uint32_t j = 0; j < listed; ++j) {
-            const uint32_t i = indices[j];
-            touched = touched || scratchChildBox.touchesSphere(blobs[i].bounds);
-            if (scratchChildBox.touchesSphere(levelLists.reach[i])) {
+        if (!listNeeded)
+            for (uint32_t j = 0; j < listed && !touched; ++j) {
+                const BlobReach& reach = levelLists.reach[indices[j]];
+                touched = squaredDistance(scratchChildBox, reach.centre) <= reach.radiusSquared;
+            }
+        for (uint32_t j = 0; j < listed && listNeeded; ++j) {
+            const BlobReach& reach = levelLists.reach[indices[j]];
+            const float d2 = squaredDistance(scratchChildBox, reach.centre);
+            if (d2 <= reach.listedSquared) {
+                touched = touched || d2 <= reach.radiusSquared;
                 childTerms[childListed] = terms[j];
-                childIndices[childListed] = i;
+                childIndices[childListed] = indices[j];
                 ++childListed;
             }
         }

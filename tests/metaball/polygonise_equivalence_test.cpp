@@ -184,6 +184,7 @@ TEST(FieldKernels, SumLikeBlobFalloffInEveryLane)
             PointBatch batch;
             for (uint32_t i = 0; i < count; ++i)
                 batch.add(points[i].x, points[i].y, points[i].z);
+            batch.padToVectors();
             float out[PointBatch::kCapacity];
             sumFalloffs(terms, 3, batch.x, batch.y, batch.z, count, out);
             for (uint32_t i = 0; i < count; ++i) {
