@@ -52,7 +52,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
     return true;
 }
 
-// As above, in two kernel calls: the field at every crossed edge's point,
+// As above, in one kernel call: the field at every crossed edge's point,
 // then the three offset samples of every point's normal. Each offset sum is
 // the g component surfaceTexCoord adds up blob by blob.
 bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
@@ -64,38 +64,34 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const 
 
     Vector3 points[kCellEdgeCount];
     int edgeOf[kCellEdgeCount];
-    PointBatch crossings;
+    PointBatch samples;
     for (int e = 0; e < kCellEdgeCount; ++e) {
         if (!(crossed & (1 << e)))
             continue;
         const CellCorner& a = cell.corners[kEdgeCorners[e][0]];
         const CellCorner& b = cell.corners[kEdgeCorners[e][1]];
         points[e] = edgeCrossing(a.position, b.position, a.value, b.value, isoLevel);
-        edgeOf[crossings.count] = e;
-        crossings.add(points[e].x, points[e].y, points[e].z);
+        edgeOf[samples.count] = e;
+        samples.add(points[e].x, points[e].y, points[e].z);
     }
-    const uint32_t n = crossings.count;
-    crossings.padToVectors();
-    float values[kCellEdgeCount];
-    MORVA_PROBE_ADD(fieldSamples, n);
-    sumFalloffs(terms, termCount, crossings.x, crossings.y, crossings.z, n, values);
-
+    const uint32_t n = samples.count;
     const float h = kNormalStep;
-    PointBatch offsets;
     for (uint32_t k = 0; k < n; ++k) {
-        const float x = crossings.x[k], y = crossings.y[k], z = crossings.z[k];
-        offsets.add(x - h, y, z);
-        offsets.add(x, y - h, z);
-        offsets.add(x, y, z - h);
+        const float x = samples.x[k], y = samples.y[k], z = samples.z[k];
+        samples.add(x - h, y, z);
+        samples.add(x, y - h, z);
+        samples.add(x, y, z - h);
     }
-    offsets.padToVectors();
-    float g[PointBatch::kCapacity];
-    sumFalloffs(terms, termCount, offsets.x, offsets.y, offsets.z, offsets.count, g);
+    samples.padToVectors();
+    float sums[PointBatch::kCapacity];
+    MORVA_PROBE_ADD(fieldSamples, n);
+    sumFalloffs(terms, termCount, samples.x, samples.y, samples.z, samples.count, sums);
 
+    const float* g = sums + n;
     Vector3 texCoords[kCellEdgeCount];
     for (uint32_t k = 0; k < n; ++k) {
         Vector3 gradient(g[3 * k], g[3 * k + 1], g[3 * k + 2]);
-        gradient -= Vector3(values[k]);
+        gradient -= Vector3(sums[k]);
         texCoords[edgeOf[k]] = texCoordFromNormal(gradient);
     }
     emitCellTriangles(mask, points, [&](const Vector3&, int e) { return texCoords[e]; });

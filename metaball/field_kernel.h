@@ -26,9 +26,10 @@ struct BlobTerm {
     }
 };
 
-// Points gathered for one call of a kernel: up to three per edge of a cell.
+// Points gathered for one call of a kernel: up to four per edge of a cell
+// (its crossing and the three samples of the normal there).
 struct PointBatch {
-    static constexpr uint32_t kCapacity = 36;
+    static constexpr uint32_t kCapacity = 48;
     float x[kCapacity], y[kCapacity], z[kCapacity];
     uint32_t count = 0;
 
