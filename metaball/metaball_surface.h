@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/vector3.h"
 #include "metaball/blob.h"
 #include "metaball/bounds.h"
@@ -82,10 +86,18 @@ public:
     // Bit n set when value n lies outside (below isoLevel, or not a number).
     uint8_t cornerMask(const float values[8]) const
     {
+#ifdef __SSE2__
+        // "Not greater or equal" is true for a NaN too, as !(v >= iso) is.
+        const __m128 iso = _mm_set1_ps(isoLevel);
+        const int low = _mm_movemask_ps(_mm_cmpnge_ps(_mm_loadu_ps(values), iso));
+        const int high = _mm_movemask_ps(_mm_cmpnge_ps(_mm_loadu_ps(values + 4), iso));
+        return uint8_t(low | (high << 4));
+#else
         uint8_t mask = 0;
         for (int n = 0; n < 8; ++n)
             mask |= uint8_t(unsigned(!(values[n] >= isoLevel)) << n);
         return mask;
+#endif
     }
 
 private:
