@@ -26,7 +26,6 @@ constexpr int kComparedAttributes[] = {
     GLX_ACCUM_GREEN_SIZE, GLX_ACCUM_BLUE_SIZE, GLX_ACCUM_ALPHA_SIZE, GLX_RENDER_TYPE,
     GLX_DRAWABLE_TYPE,    GLX_X_RENDERABLE,   GLX_X_VISUAL_TYPE,    GLX_CONFIG_CAVEAT,
     GLX_TRANSPARENT_TYPE, GLX_SAMPLE_BUFFERS, GLX_SAMPLES,          GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB};
-constexpr int kComparedCount = sizeof kComparedAttributes / sizeof kComparedAttributes[0];
 
 bool extensionListed(Display* display, int screen, const char* name)
 {
