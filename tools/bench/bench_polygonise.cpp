@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -131,6 +132,9 @@ namespace {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perTriangle;
+
+    // Colour only on a terminal, so that a saved report reads plainly.
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
