@@ -1,6 +1,9 @@
 // Marching-cubes triangulation of one octree leaf cell, straight to GL in
-// immediate mode, with texture coordinates from the surface normal.
+// immediate mode, with texture coordinates from the surface normal. A crossed
+// edge's point, field value and texture coordinate are computed once and
+// serve every triangle of the cell that uses the edge.
 #include "metaball/cell_emission.h"
+#include "metaball/field_kernel.h"
 #include "metaball/metaball_surface.h"
 
 namespace {
@@ -14,6 +17,12 @@ Vector3 texCoordFromNormal(Vector3 g)
 {
     g.normalise();
     return {0.5f * g.x + 0.5f, 0.5f * g.y + 0.5f, g.z};
+}
+
+Vector3 edgeCrossing(const Vector3& p1, const Vector3& p2, float v1, float v2, float isoLevel)
+{
+    const float mu = (isoLevel - v1) / (v2 - v1);
+    return p1 + (p2 - p1) * mu;
 }
 
 }  // namespace
@@ -35,8 +44,57 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
         interpolateEdge(a.position, b.position, a.value, b.value, points[e], values[e]);
     }
 
-    emitCellTriangles(mask, points,
-                      [&](const Vector3& p, int e) { return surfaceTexCoord(p, values[e]); });
+    Vector3 texCoords[kCellEdgeCount];
+    for (int e = 0; e < kCellEdgeCount; ++e)
+        if (crossed & (1 << e))
+            texCoords[e] = surfaceTexCoord(points[e], values[e]);
+    emitCellTriangles(mask, points, [&](const Vector3&, int e) { return texCoords[e]; });
+    return true;
+}
+
+// As above, in one kernel call: the field at every crossed edge's point,
+// then the three offset samples of every point's normal. Each offset sum is
+// the g component surfaceTexCoord adds up blob by blob.
+bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
+                                      uint32_t termCount) const
+{
+    const int32_t crossed = kEdgeTable[mask];
+    if (crossed == 0)
+        return false;
+
+    Vector3 points[kCellEdgeCount];
+    int edgeOf[kCellEdgeCount];
+    PointBatch samples;
+    for (int e = 0; e < kCellEdgeCount; ++e) {
+        if (!(crossed & (1 << e)))
+            continue;
+        const CellCorner& a = cell.corners[kEdgeCorners[e][0]];
+        const CellCorner& b = cell.corners[kEdgeCorners[e][1]];
+        points[e] = edgeCrossing(a.position, b.position, a.value, b.value, isoLevel);
+        edgeOf[samples.count] = e;
+        samples.add(points[e].x, points[e].y, points[e].z);
+    }
+    const uint32_t n = samples.count;
+    const float h = kNormalStep;
+    for (uint32_t k = 0; k < n; ++k) {
+        const float x = samples.x[k], y = samples.y[k], z = samples.z[k];
+        samples.add(x - h, y, z);
+        samples.add(x, y - h, z);
+        samples.add(x, y, z - h);
+    }
+    samples.padToVectors();
+    float sums[PointBatch::kCapacity];
+    MORVA_PROBE_ADD(fieldSamples, n);
+    sumFalloffs(terms, termCount, samples.x, samples.y, samples.z, samples.count, sums);
+
+    const float* g = sums + n;
+    Vector3 texCoords[kCellEdgeCount];
+    for (uint32_t k = 0; k < n; ++k) {
+        Vector3 gradient(g[3 * k], g[3 * k + 1], g[3 * k + 2]);
+        gradient -= Vector3(sums[k]);
+        texCoords[edgeOf[k]] = texCoordFromNormal(gradient);
+    }
+    emitCellTriangles(mask, points, [&](const Vector3&, int e) { return texCoords[e]; });
     return true;
 }
 
@@ -45,8 +103,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
 void MetaballSurface::interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
                                       Vector3& outPoint, float& outValue) const
 {
-    const float mu = (isoLevel - v1) / (v2 - v1);
-    outPoint = p1 + (p2 - p1) * mu;
+    outPoint = edgeCrossing(p1, p2, v1, v2, isoLevel);
     outValue = fieldAt(outPoint);
 }
 

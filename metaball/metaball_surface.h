@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/vector3.h"
 #include "metaball/blob.h"
 #include "core/bounds.h"
@@ -15,6 +19,7 @@
 #include "metaball/scene_object.h"
 
 class Shader;
+struct BlobTerm;
 struct SamplingGrid;
 struct GridCellRef;
 
@@ -54,12 +59,18 @@ public:
     // Draws the surface for this frame through the octree, or nothing when
     // the bounds are out of view.
     void polygonise();
+    // listed: how many blobs the cell's list holds (the lists live with the
+    // polygoniser, one per level).
     void subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
-                   uint8_t visibility);
+                   uint8_t visibility, uint32_t listed);
 
     // One marching-cubes cell to GL: false, with no GL call, when no edge is
     // crossed under mask.
     bool triangulateCell(const GridCell& cell, uint8_t mask) const;
+    // The same triangles, with the field summed over the given blobs only:
+    // those that can reach the cell, in the blobs' order.
+    bool triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
+                         uint32_t termCount) const;
     void interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
                          Vector3& outPoint, float& outValue) const;
     // (s, t, n.z) from the outward normal at point; value is the field there.
@@ -75,11 +86,18 @@ public:
     // Bit n set when value n lies outside (below isoLevel, or not a number).
     uint8_t cornerMask(const float values[8]) const
     {
+#ifdef __SSE2__
+        // "Not greater or equal" is true for a NaN too, as !(v >= iso) is.
+        const __m128 iso = _mm_set1_ps(isoLevel);
+        const int low = _mm_movemask_ps(_mm_cmpnge_ps(_mm_loadu_ps(values), iso));
+        const int high = _mm_movemask_ps(_mm_cmpnge_ps(_mm_loadu_ps(values + 4), iso));
+        return uint8_t(low | (high << 4));
+#else
         uint8_t mask = 0;
         for (int n = 0; n < 8; ++n)
-            if (!(values[n] >= isoLevel))
-                mask |= uint8_t(1u << n);
+            mask |= uint8_t(unsigned(!(values[n] >= isoLevel)) << n);
         return mask;
+#endif
     }
 
 private:

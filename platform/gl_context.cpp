@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/swap_method.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/x_display.h"
@@ -151,6 +152,14 @@ int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& reque
             bestCost = cost;
         }
     }
+    // The same format, but one whose swap copies the back buffer to the
+    // front, where the GL offers it: the trails then need no copy of their own.
+    if (best != 0) {
+        const VisualID twin = copySwapTwin(x->display, x->screen, formats[best - 1].visualid);
+        for (size_t i = 0; i < formats.size(); ++i)
+            if (formats[i].visualid == twin)
+                return static_cast<int>(i) + 1;
+    }
     return best;
 }
 
@@ -240,6 +249,16 @@ bool deleteGlContext(RenderContext* renderContext)
     contexts.erase(found);
     delete renderContext;
     return true;
+}
+
+bool probeBackBufferKept(DeviceContext* context)
+{
+    XConnection* x = existingXConnection();
+    if (!windowHasFormat(context) || x == nullptr || currentContext == nullptr)
+        return false;
+    const PlatformWindow& window = *context->window;
+    return backBufferKeptAcrossSwaps(x->display, window.visual.screen, window.xWindow,
+                                     window.visual.visualid);
 }
 
 bool swapBuffers(DeviceContext* context)

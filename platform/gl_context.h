@@ -41,6 +41,8 @@ static_assert(sizeof(PixelFormatDescriptor) == 40, "descriptor layout");
 // The 1-based number of the format that best matches the request on the
 // context's screen (double-buffered RGBA with GL support when asked; colour
 // depth nearest to the request; fewest unrequested extras), or 0 for none.
+// Of formats alike in all of that, one whose swap copies the back buffer to
+// the front (where the GL says so) is preferred.
 int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& request);
 // Fills *description (when not null) for format number `format`; returns the
 // number of formats, 0 on failure.
@@ -58,6 +60,11 @@ bool makeGlContextCurrent(DeviceContext* context, RenderContext* renderContext);
 // Releases the context first when it is current; false for an unknown one.
 bool deleteGlContext(RenderContext* renderContext);
 bool swapBuffers(DeviceContext* context);
+// Whether the back buffer keeps the last frame across swaps, as the GL
+// guarantees it: a format that swaps by copy, or a buffer age of 1 after one
+// swap. Call once, with the window's context current and nothing drawn yet:
+// the probe may swap once, showing black.
+bool probeBackBufferKept(DeviceContext* context);
 
 // Address of a GL entry point, from the GLX implementation; null when unknown.
 void* glProcAddress(const char* name);

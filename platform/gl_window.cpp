@@ -6,11 +6,14 @@
 
 #include <cstdio>
 
+#include "platform/swap_method.h"
+
 struct GlWindow {
     Display* display = nullptr;
     Window window = 0;
     Colormap colormap = 0;
     GLXContext context = nullptr;
+    bool backBufferKept = false;
 };
 
 namespace {
@@ -42,6 +45,16 @@ GlWindow* openGlWindow(int width, int height, const char* title)
         XCloseDisplay(display);
         return nullptr;
     }
+    // The same visual, swapping by copy where the GL offers that.
+    XVisualInfo wanted = {};
+    wanted.visualid = copySwapTwin(display, visual->screen, visual->visualid);
+    wanted.screen = visual->screen;
+    int found = 0;
+    if (XVisualInfo* twin =
+            XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found)) {
+        XFree(visual);
+        visual = twin;
+    }
     auto* gl = new GlWindow;
     gl->display = display;
     const Window root = RootWindow(display, visual->screen);
@@ -62,8 +75,12 @@ GlWindow* openGlWindow(int width, int height, const char* title)
     XMapWindow(display, gl->window);
     waitForMap(display, gl->window);
     glXMakeCurrent(display, gl->window, gl->context);
+    gl->backBufferKept =
+        backBufferKeptAcrossSwaps(display, DefaultScreen(display), gl->window, wanted.visualid);
     return gl;
 }
+
+bool glWindowKeepsBackBuffer(const GlWindow* gl) { return gl != nullptr && gl->backBufferKept; }
 
 void swapGlWindow(GlWindow* gl)
 {

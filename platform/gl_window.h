@@ -10,8 +10,12 @@ struct GlWindow;  // opaque: the X display, window and GLX context
 
 // Opens a mapped window of the given client size on $DISPLAY and makes its
 // context current. Returns null (and writes why on standard error) when no
-// display, visual or context can be had.
+// display, visual or context can be had. Where the GL offers a visual alike
+// in all else that swaps by copy, the window gets that one.
 GlWindow* openGlWindow(int width, int height, const char* title);
+// Whether the GL guarantees that the back buffer keeps the last frame across
+// swaps (probed once when the window was opened).
+bool glWindowKeepsBackBuffer(const GlWindow* window);
 void swapGlWindow(GlWindow* window);
 // Releases the context, destroys the window and closes the display.
 void closeGlWindow(GlWindow* window);

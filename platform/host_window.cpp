@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/swap_method.h"
+
 struct HostWindow {
     Display* display = nullptr;
     Window window = 0;
@@ -114,7 +116,19 @@ XVisualInfo* chooseOwnVisual(Display* display, int screen)
                             GLX_BLUE_SIZE, 8, None};
     int singleBuffered[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     XVisualInfo* visual = glXChooseVisual(display, screen, doubleBuffered);
-    return visual != nullptr ? visual : glXChooseVisual(display, screen, singleBuffered);
+    if (visual == nullptr)
+        return glXChooseVisual(display, screen, singleBuffered);
+    // The same visual, swapping by copy where the GL offers that, so the
+    // trails need no copy of their own.
+    XVisualInfo wanted = {};
+    wanted.visualid = copySwapTwin(display, screen, visual->visualid);
+    wanted.screen = screen;
+    int found = 0;
+    if (XVisualInfo* twin = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found)) {
+        XFree(visual);
+        visual = twin;
+    }
+    return visual;
 }
 
 // A -geometry size or place goes to the window manager as the user's own
@@ -292,6 +306,12 @@ bool attachGlContext(HostWindow* w)
         glReadBuffer(GL_FRONT);
     }
     return true;
+}
+
+bool hostWindowKeepsBackBuffer(HostWindow* w)
+{
+    return w->doubleBuffered &&
+           backBufferKeptAcrossSwaps(w->display, w->visual.screen, w->window, w->visual.visualid);
 }
 
 uint64_t hostWindowId(const HostWindow* w) { return w->window; }

@@ -65,6 +65,12 @@ HostWindow* openHostWindow(const HostWindowRequest& request);
 // on standard error) when the visual has no RGBA GL support or GLX refuses.
 bool attachGlContext(HostWindow* window);
 
+// Once the context is current and nothing is drawn yet: whether the GL keeps
+// the back buffer across a swap on this window (its visual swaps by copy, or
+// the buffer age is 1 after a swap of black). A front-buffer window is never
+// counted as keeping it: what the server does with exposures is not ours.
+bool hostWindowKeepsBackBuffer(HostWindow* window);
+
 // The window's X id, as a host or a test names it.
 uint64_t hostWindowId(const HostWindow* window);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -27,6 +30,22 @@ constexpr float kSurfaceBlue = 0.132f;
 
 // The frame's own state: the previous image, carried across the swap.
 TrailImage trailImage;
+
+constexpr char kTrailsSetting[] = "MORVA_TRAILS";
+constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
+struct SchemeMessage {
+    TrailScheme scheme;
+    const char* text;
+};
+constexpr SchemeMessage kSchemeMessages[] = {
+    {TrailScheme::Copy, "morva: trails: copy (each frame is kept in a texture and drawn back)\n"},
+    {TrailScheme::Kept, "morva: trails: kept (the GL keeps the back buffer across the swap)\n"}};
+
+bool verbose()
+{
+    const char* value = std::getenv(kVerboseSetting);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 }  // namespace
 
@@ -92,3 +111,20 @@ void drawFrame(const FrameStyle& style)
 }
 
 void forgetTrailImage() { trailImage.forget(); }
+
+void chooseTrails(bool backBufferKept, bool drawnOver)
+{
+    TrailSchemeInputs inputs;
+    inputs.setting = std::getenv(kTrailsSetting);
+    inputs.backBufferKept = backBufferKept;
+    inputs.drawnOver = drawnOver;
+    useTrailScheme(chooseTrailScheme(inputs));
+    if (verbose())
+        for (const SchemeMessage& m : kSchemeMessages)
+            if (m.scheme == trailImage.scheme)
+                std::fputs(m.text, stderr);
+}
+
+void useTrailScheme(TrailScheme scheme) { trailImage.use(scheme); }
+
+TrailScheme trailScheme() { return trailImage.scheme; }

@@ -1,6 +1,7 @@
 #include "shell/trail_image.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <GL/glext.h>
@@ -23,7 +24,37 @@ GLsizei nextPowerOfTwo(GLsizei n)
     return p;
 }
 
+struct SchemeName {
+    TrailScheme scheme;
+    const char* name;
+};
+constexpr SchemeName kSchemeNames[] = {{TrailScheme::Copy, "copy"}, {TrailScheme::Kept, "kept"}};
+
 }  // namespace
+
+TrailScheme chooseTrailScheme(const TrailSchemeInputs& inputs)
+{
+    if (inputs.setting != nullptr)
+        for (const SchemeName& entry : kSchemeNames)
+            if (std::strcmp(inputs.setting, entry.name) == 0)
+                return entry.scheme;
+    return inputs.backBufferKept && !inputs.drawnOver ? TrailScheme::Kept : TrailScheme::Copy;
+}
+
+const char* trailSchemeName(TrailScheme scheme)
+{
+    for (const SchemeName& entry : kSchemeNames)
+        if (entry.scheme == scheme)
+            return entry.name;
+    return "?";
+}
+
+void TrailImage::use(TrailScheme newScheme)
+{
+    if (newScheme != scheme)
+        tried = false;  // start again from black, and size the texture afresh
+    scheme = newScheme;
+}
 
 bool TrailImage::matchesViewport(const GLint viewport[4]) const
 {
@@ -104,10 +135,33 @@ void TrailImage::drawTexturedViewport() const
     glPopMatrix();
 }
 
+// What a fresh copy-scheme texture shows: black over the viewport only.
+void TrailImage::blackenViewport(const GLint viewport[4])
+{
+    release();
+    tried = true;
+    x = viewport[0];
+    y = viewport[1];
+    width = viewport[2];
+    height = viewport[3];
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
 void TrailImage::restore()
 {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
+    if (scheme == TrailScheme::Kept) {
+        if (!matchesViewport(viewport))
+            blackenViewport(viewport);
+        return;
+    }
     if (!matchesViewport(viewport))
         create(viewport);
     if (!texture)
@@ -138,7 +192,7 @@ void TrailImage::restore()
 
 void TrailImage::capture()
 {
-    if (!texture)
+    if (scheme == TrailScheme::Kept || !texture)
         return;
     glPushAttrib(GL_TEXTURE_BIT);
     glBindTexture(GL_TEXTURE_2D, texture);

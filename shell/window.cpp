@@ -9,6 +9,7 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "shell/frame.h"
 
 uint32_t windowWidth = 800;
 uint32_t windowHeight = 600;
@@ -146,6 +147,7 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
         return failOpening("Can't Create A GL Rendering Context.");
     if (!makeGlContextCurrent(deviceContext, renderingContext))
         return failOpening("Can't Activate The GL Rendering Context.");
+    chooseTrails(probeBackBufferKept(deviceContext), false);
 
     showWindow(saverWindow, SW_SHOW);
     setForegroundWindow(saverWindow);

@@ -126,6 +126,11 @@ int runModule(const ModuleOptions& options)
         closeHostWindow(window);
         return kModuleFailureExitCode;
     }
+    // The overlay is drawn over each finished frame, so it needs the copy
+    // scheme to stay out of the trails; only without it is the GL asked
+    // whether it keeps the back buffer (the probe swaps once).
+    const bool drawnOver = options.showFrameRate;
+    chooseTrails(!drawnOver && hostWindowKeepsBackBuffer(window), drawnOver);
     followSize(hostWindowSize(window));
     setupScene();
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "metaball/metaball_surface.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "shell/trail_image.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -154,3 +157,59 @@ TEST(FrameClock, MotionStaysSmoothAfterAThousandMillionFrames)
     animTime = 0;
     frameCount = 0;
 }
+
+namespace {
+
+// The trail scheme: kept only where the GL guarantees the back buffer and
+// nothing is drawn over the frame; the setting forces either; anything else
+// in it is ignored.
+TEST(TrailSchemeChoice, CheapestGuaranteedUnlessForcedOrDrawnOver)
+{
+    struct {
+        const char* setting;
+        bool kept, drawnOver;
+        TrailScheme scheme;
+    } const cases[] = {
+        {nullptr, false, false, TrailScheme::Copy}, {nullptr, true, false, TrailScheme::Kept},
+        {nullptr, true, true, TrailScheme::Copy},   {nullptr, false, true, TrailScheme::Copy},
+        {"copy", true, false, TrailScheme::Copy},   {"kept", false, false, TrailScheme::Kept},
+        {"kept", true, true, TrailScheme::Kept},    {"", true, false, TrailScheme::Kept},
+        {"KEPT", false, false, TrailScheme::Copy},  {"copy ", true, false, TrailScheme::Kept}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "(unset)") << " kept "
+                                        << c.kept << " drawn over " << c.drawnOver);
+        TrailSchemeInputs inputs;
+        inputs.setting = c.setting;
+        inputs.backBufferKept = c.kept;
+        inputs.drawnOver = c.drawnOver;
+        EXPECT_EQ(chooseTrailScheme(inputs), c.scheme);
+    }
+}
+
+// The frame takes the scheme from the environment, and says it on standard
+// error in one line only when asked to.
+TEST(TrailSchemeChoice, FrameReadsTheSettingAndSaysTheSchemeWhenVerbose)
+{
+    {
+        ScopedEnvironment trails("MORVA_TRAILS", "copy");
+        ScopedEnvironment verbose("MORVA_VERBOSE", "1");
+        testing::internal::CaptureStderr();
+        chooseTrails(true, false);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(trailScheme(), TrailScheme::Copy);
+        EXPECT_NE(said.find("trails: copy"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
+    for (const char* quiet : {static_cast<const char*>(nullptr), "0"}) {
+        ScopedEnvironment trails("MORVA_TRAILS", nullptr);
+        ScopedEnvironment verbose("MORVA_VERBOSE", quiet);
+        testing::internal::CaptureStderr();
+        chooseTrails(true, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(trailScheme(), TrailScheme::Kept);
+        chooseTrails(true, true);
+        EXPECT_EQ(trailScheme(), TrailScheme::Copy) << "an overlay stays out of the trails";
+    }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The trails on real Mesa: a scene drawn for a while, then every blob moved
 // out of view, must fade by 0.9 per frame across real buffer swaps, with
-// nothing cleared, whatever the driver does with the back buffer.
+// nothing cleared, under both trail schemes: the copy scheme whatever the
+// driver does with the back buffer, the kept scheme where the GL keeps it.
+// Both give every frame the same pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,11 +52,12 @@ enum class AfterSwap { AsTheDriverLeavesIt, Scrambled };
 struct TrailCase {
     Viewport viewport;
     AfterSwap afterSwap;
+    TrailScheme scheme;
 };
 
 void PrintTo(const TrailCase& c, std::ostream* out)
 {
-    *out << "viewport " << c.viewport.width << "x" << c.viewport.height << " at (" << c.viewport.x
+    *out << trailSchemeName(c.scheme) << " scheme, viewport " << c.viewport.width << "x" << c.viewport.height << " at (" << c.viewport.x
          << ", " << c.viewport.y << "), "
          << (c.afterSwap == AfterSwap::Scrambled ? "back buffer scrambled" : "back buffer as left")
          << " after each swap";
@@ -221,6 +224,7 @@ TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
 {
     const Viewport v = GetParam().viewport;
     const AfterSwap afterSwap = GetParam().afterSwap;
+    useTrailScheme(GetParam().scheme);
     viewAs(v);
     for (int i = 0; i < kWarmUpFrames; ++i) {
         drawFrame();
@@ -255,20 +259,69 @@ TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
         swapAndMaybeScramble(window, afterSwap);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    useTrailScheme(TrailScheme::Copy);
 }
 
 // The full window, and a smaller viewport away from the corner whose size
-// is not a power of two: the kept image follows the viewport.
+// is not a power of two: the kept image follows the viewport. A scrambled
+// back buffer is what the kept scheme is never chosen for.
 INSTANTIATE_TEST_SUITE_P(
     Viewports, TrailFade,
-    testing::Values(TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt},
-                    TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::Scrambled},
-                    TrailCase{{20, 10, 200, 150}, AfterSwap::Scrambled}),
+    testing::Values(
+        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Copy},
+        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::Scrambled, TrailScheme::Copy},
+        TrailCase{{20, 10, 200, 150}, AfterSwap::Scrambled, TrailScheme::Copy},
+        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Kept},
+        TrailCase{{20, 10, 200, 150}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Kept}),
     [](const testing::TestParamInfo<TrailCase>& info) {
         const TrailCase& c = info.param;
-        return std::to_string(c.viewport.width) + "x" + std::to_string(c.viewport.height) +
+        return std::string(trailSchemeName(c.scheme)) + "_" + std::to_string(c.viewport.width) +
+               "x" + std::to_string(c.viewport.height) +
                (c.afterSwap == AfterSwap::Scrambled ? "_Scrambled" : "_AsLeft");
     });
+
+// The same frames from the same start under each scheme: the same pixels,
+// frame after frame, including the black a new viewport starts from. The
+// window's GL keeps its back buffer here (the kept scheme relies on it).
+TEST_F(Trails, EveryFrameIsTheSameUnderBothSchemes)
+{
+    if (!glWindowKeepsBackBuffer(window))
+        GTEST_SKIP() << "this GL does not guarantee the back buffer across swaps";
+    const Viewport v{20, 10, 200, 150};
+    constexpr int kFrames = 30;
+    constexpr int kCompared[] = {1, 2, 15, kFrames};
+    const auto drawFrames = [&](TrailScheme scheme) {
+        std::copy(std::begin(SceneWindow::drawnMotions), std::end(SceneWindow::drawnMotions),
+                  blobMotions);
+        animTime = 0;
+        frameCount = 0;
+        // Through the other scheme and back: the viewport starts from black.
+        useTrailScheme(scheme == TrailScheme::Copy ? TrailScheme::Kept : TrailScheme::Copy);
+        useTrailScheme(scheme);
+        viewAs(v);
+        swapAndMaybeScramble(window, AfterSwap::Scrambled);  // old pixels everywhere
+        swapAndMaybeScramble(window, AfterSwap::Scrambled);
+        std::vector<Pixels> shown;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            drawFrame();
+            if (std::find(std::begin(kCompared), std::end(kCompared), frame) != std::end(kCompared))
+                shown.push_back(readBackBuffer(v));
+            swapGlWindow(window);
+        }
+        return shown;
+    };
+    const std::vector<Pixels> copied = drawFrames(TrailScheme::Copy);
+    const std::vector<Pixels> kept = drawFrames(TrailScheme::Kept);
+    useTrailScheme(TrailScheme::Copy);
+    ASSERT_EQ(copied.size(), kept.size());
+    EXPECT_GT(litFraction(copied.back(), 64), 0.02) << "the scene should light a good part of the view";
+    for (size_t i = 0; i < copied.size(); ++i) {
+        size_t differing = 0;
+        for (size_t p = 0; p < copied[i].size(); ++p)
+            differing += (p % 4 != 3) && copied[i][p] != kept[i][p];
+        EXPECT_EQ(differing, 0u) << "frame " << kCompared[i];
+    }
+}
 
 struct TextureState {
     GLint activeUnit = 0;

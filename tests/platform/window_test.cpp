@@ -206,6 +206,44 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
     EXPECT_TRUE(releaseDeviceContext(window, context));
 }
 
+// Mesa lists GLX_OML_swap_method and offers, beside the visual the request
+// picks, a twin alike in every attribute that swaps by copy: the choice takes
+// the twin, and the back buffer then keeps each frame across the swap.
+TEST_F(PlatformWindowTest, TheChosenFormatSwapsByCopyAndKeepsTheBackBuffer)
+{
+    ASSERT_NE(open(64, 48), nullptr);
+    DeviceContext* context = acquireDeviceContext(window);
+    ASSERT_NE(context, nullptr);
+    PixelFormatDescriptor request;
+    request.size = sizeof request;
+    request.version = 1;
+    request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.pixelType = PFD_TYPE_RGBA;
+    request.colorBits = 32;
+    const int format = choosePixelFormat(context, request);
+    ASSERT_GT(format, 0);
+    ASSERT_TRUE(setPixelFormat(context, format, request));
+    RenderContext* gl = createGlContext(context);
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(makeGlContextCurrent(context, gl));
+    showWindow(window, SW_SHOW);
+
+    EXPECT_TRUE(probeBackBufferKept(context));
+    glViewport(0, 0, 64, 48);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int swap = 0; swap < 3; ++swap) {
+        ASSERT_TRUE(swapBuffers(context));
+        unsigned char pixel[4] = {};
+        glReadBuffer(GL_BACK);
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 255) << "after swap " << swap;
+        EXPECT_EQ(pixel[1], 0) << "after swap " << swap;
+    }
+    EXPECT_TRUE(deleteGlContext(gl));
+    EXPECT_TRUE(releaseDeviceContext(window, context));
+}
+
 // Polls until a message of the number arrives; copies it out.
 bool nextQueued(uint32_t wanted, Message& found, std::chrono::milliseconds timeout = 10s)
 {

@@ -6,7 +6,8 @@
 // The scene is set up and every frame drawn by the saver's own code, with a
 // fixed random seed so the same command gives the same picture. Without a
 // usable $DISPLAY it starts a private Xvfb. It prints the frame rate reached,
-// swaps included.
+// swaps included, and the drawing thread's CPU time per frame: what is left
+// of a frame when a real GPU does the rasterising.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/gl_window.h"
@@ -89,6 +91,13 @@ std::vector<uint8_t> readFrame(int width, int height)
     return topDown;
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // Set-up makes the Windows directory current: a relative output path is
 // taken from where the preview was started.
 std::string absolutePath(const std::string& path)
@@ -127,12 +136,14 @@ int main(int argc, char** argv)
     GlWindow* window = openPreviewWindow(options, privateDisplay);
     if (!window)
         return 1;
+    chooseTrails(glWindowKeepsBackBuffer(window), false);
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
     std::srand(options.seed);
     setupScene();  // ends the process if the scene cannot be found
 
     std::vector<uint8_t> lastFrame;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (long frame = 1; frame <= options.frames; ++frame) {
         drawFrame();
         if (frame == options.frames)
@@ -142,10 +153,14 @@ int main(int argc, char** argv)
     glFinish();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
     closeGlWindow(window);
 
-    std::printf("%ld frames at %dx%d in %.2f s: %.1f frames per second\n", options.frames,
-                options.width, options.height, seconds, double(options.frames) / seconds);
+    std::printf("%ld frames at %dx%d in %.2f s: %.1f frames per second, %.2f ms drawing-thread "
+                "CPU per frame (trails: %s)\n",
+                options.frames, options.width, options.height, seconds,
+                double(options.frames) / seconds, 1e3 * cpuSeconds / double(options.frames),
+                trailSchemeName(trailScheme()));
     if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
         std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
         return 1;
