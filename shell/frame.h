@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/vector3.h"
+#include "shell/saver_core.h"
 
 struct BlobMotion;
 
@@ -34,13 +35,6 @@ void moveBlobs(double time);
 
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();
-
-// How a host wants the frame drawn, beyond what the saver itself does.
-struct FrameStyle {
-    bool wireframe = false;  // the surface's triangles as outlines; fade and trails as ever
-};
-
-void drawFrame(const FrameStyle& style = FrameStyle());
 
 // Drops the image kept between frames without touching GL: for programs that
 // destroy the context the frames were drawn in and go on in a new one.

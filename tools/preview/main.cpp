@@ -20,9 +20,7 @@
 #include "platform/gl_window.h"
 #include "png_writer.h"
 #include "preview_display.h"
-#include "shell/frame.h"
-#include "shell/scene_setup.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 
 namespace {
 
@@ -129,7 +127,12 @@ int main(int argc, char** argv)
         return 1;
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
     std::srand(options.seed);
-    setupScene();  // ends the process if the scene cannot be found
+    // A failure has been told; the window goes before the private server.
+    const SaverStatus status = setupScene();
+    if (status != SaverStatus::Ok) {
+        closeGlWindow(window);
+        return saverExitCode(status);
+    }
 
     std::vector<uint8_t> lastFrame;
     const auto start = std::chrono::steady_clock::now();
