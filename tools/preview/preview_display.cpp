@@ -7,7 +7,6 @@
 #include <string>
 #include <thread>
 
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,9 +56,6 @@ bool PreviewDisplay::startPrivateServer(int width, int height)
     if (server < 0)
         return false;
     if (server == 0) {
-        // The server goes with the preview, however the preview ends (set-up
-        // may exit the process, which runs no destructor of a local).
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
