@@ -66,8 +66,11 @@ int ResourceSet::load(const char* path, std::ostream* log)
     return kSceneOk;
 }
 
-void ResourceSet::upload()
+int ResourceSet::upload()
 {
-    textures.uploadAll();
+    const int status = textures.uploadAll();
+    if (status != kTextureUploadOk)
+        return status;
     shaders.resolveTextures(textures);
+    return kTextureUploadOk;
 }

@@ -44,7 +44,9 @@ public:
     // opened; otherwise the texture pool's or the shader pool's own status.
     int load(const char* path, std::ostream* log);
     // Uploads every texture, then gives the shaders their GL texture names.
-    void upload();
+    // kTextureUploadOk, or kTextureUploadGlError at the first texture that
+    // meets a GL error (reported; the shaders are then left unresolved).
+    int upload();
 };
 
 extern ResourceSet resources;

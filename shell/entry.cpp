@@ -11,7 +11,7 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "shell/frame.h"
-#include "shell/scene_setup.h"
+#include "shell/saver_core.h"
 #include "shell/window.h"
 
 namespace {
@@ -78,6 +78,7 @@ void showAbout(ByteString& aboutText)
 // down since the last idle pass counts as held for that pass.
 int runMessageLoop()
 {
+    const SaverWindowState& state = saverWindowState;
     bool done = false;
     bool escapeWentDown = false;
     bool tabWentDown = false;
@@ -88,18 +89,18 @@ int runMessageLoop()
             if (message.message == WM_QUIT)
                 return static_cast<int>(message.wParam);
             dispatchMessage(message);
-            escapeWentDown = escapeWentDown || keys[VK_ESCAPE];
-            tabWentDown = tabWentDown || keys[VK_TAB];
+            escapeWentDown = escapeWentDown || state.keys[VK_ESCAPE];
+            tabWentDown = tabWentDown || state.keys[VK_TAB];
             continue;
         }
         const bool awake = monitor.awake();
-        if (active && awake)
+        if (state.active && awake)
             drawFrame();
-        if (keys[VK_ESCAPE] || escapeWentDown)
+        if (state.keys[VK_ESCAPE] || escapeWentDown)
             done = true;
         else if (awake)
-            swapBuffers(deviceContext);
-        if (keys[VK_TAB] || tabWentDown)
+            swapBuffers(state.deviceContext);
+        if (state.keys[VK_TAB] || tabWentDown)
             animTime = 0;
         tabWentDown = false;
         if (done)
@@ -115,10 +116,16 @@ namespace {
 
 int runSaver()
 {
-    if (!openWindow(MORVA_TITLE, windowWidth, windowHeight, kColourBits))
+    if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
         return kNoWindowExitCode;
-    coverScreen(saverWindow);
-    setupScene();
+    coverScreen(saverWindowState.window);
+    // A failure has been told. The window is left to the end of the
+    // process, which main brings at once with the status's code: the server
+    // releases it, and lifts the blanking suspension, as the connection
+    // closes.
+    const SaverStatus status = setupScene();
+    if (status != SaverStatus::Ok)
+        return saverExitCode(status);
     const int exitCode = runMessageLoop();
     closeWindow();
     return exitCode;

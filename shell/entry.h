@@ -26,6 +26,7 @@ int runMessageLoop();
 // name, joined by single spaces) and returns the process exit code: 0 for
 // every normal end, including a saver stopped by Escape, a click, mouse
 // movement, a close request, a termination signal or its window destroyed
-// by another client; 1 when no window could be made or the connection to
-// the display broke.
+// by another client; 1 when no window could be made, the connection to the
+// display broke or the scene could not be loaded; -1 (255 to the parent)
+// for a GL error while uploading the scene.
 int saverMain(const char* commandLine);

@@ -128,3 +128,5 @@ void chooseTrails(bool backBufferKept, bool drawnOver)
 void useTrailScheme(TrailScheme scheme) { trailImage.use(scheme); }
 
 TrailScheme trailScheme() { return trailImage.scheme; }
+
+const char* trailSchemeInForce() { return trailSchemeName(trailImage.scheme); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/vector3.h"
+#include "shell/saver_core.h"
 #include "shell/trail_image.h"
 
 struct BlobMotion;
@@ -36,24 +37,10 @@ void moveBlobs(double time);
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();
 
-// How a host wants the frame drawn, beyond what the saver itself does.
-struct FrameStyle {
-    bool wireframe = false;  // the surface's triangles as outlines; fade and trails as ever
-};
-
-void drawFrame(const FrameStyle& style = FrameStyle());
-
 // Drops the image kept between frames without touching GL: for programs that
 // destroy the context the frames were drawn in and go on in a new one.
 void forgetTrailImage();
 
-// How the trails survive the swap, chosen once when a GL context is made:
-// backBufferKept is what the GL guarantees (probeBackBufferKept,
-// glWindowKeepsBackBuffer); drawnOver says that the program draws something
-// over each frame after drawFrame and before the swap (a frame-rate overlay),
-// which must stay out of the trails and so selects the copy scheme.
-// MORVA_TRAILS=copy|kept forces a scheme; MORVA_VERBOSE=1 says the one in
-// force in one line on standard error. Until it is called: copy.
-void chooseTrails(bool backBufferKept, bool drawnOver);
+// chooseTrails (saver_core.h) picks the scheme; these force and read it.
 void useTrailScheme(TrailScheme scheme);
 TrailScheme trailScheme();

@@ -18,8 +18,6 @@ namespace {
 
 // Relative to the Windows directory; the pool files it names are too.
 constexpr char kSceneFile[] = "###morva!_data###/caustics.kvd";
-constexpr char kSceneMissingText[] = "erreur : datas untrouvable";
-constexpr int kSceneMissingExitCode = 1;
 
 constexpr uint32_t kSurfaceDepth = 5;    // leaf cells 2400 / 2^5 = 75 units wide
 constexpr float kSurfaceExtent = 1200.0f;
@@ -34,10 +32,12 @@ constexpr double kRadiusMinimum = 150.0;
 
 int drawRandom() { return std::rand() % kDrawRange; }
 
-[[noreturn]] void failSceneLoad()
+// Returns once the box is closed; the host ends with the status.
+SaverStatus failSceneLoad()
 {
-    messageBox(nullptr, kSceneMissingText, "", MB_OK | MB_ICONEXCLAMATION);
-    std::exit(kSceneMissingExitCode);
+    messageBox(nullptr, saverStatusRow(SaverStatus::SceneMissing).message, "",
+               MB_OK | MB_ICONEXCLAMATION);
+    return SaverStatus::SceneMissing;
 }
 
 // Every relative path from here on (the scene file, the pool files and the
@@ -99,19 +99,23 @@ void drawBlobMotions()
     }
 }
 
-void setupScene()
+SaverStatus setupScene()
 {
     if (!enterWindowsDirectory(std::cout))
-        failSceneLoad();
+        return failSceneLoad();
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.
     if (resources.load(kSceneFile, &std::cout) != 0 || resources.shaders.count == 0)
-        failSceneLoad();
+        return failSceneLoad();
 
     renderDevice.loadMultitexture(glProcAddress);
-    resources.upload();
+    // The error has its line on standard error already; nothing else is
+    // shown for it.
+    if (resources.upload() != kTextureUploadOk)
+        return SaverStatus::GlError;
 
     configureSurface();
     drawBlobMotions();
+    return SaverStatus::Ok;
 }

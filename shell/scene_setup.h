@@ -1,10 +1,12 @@
-// Scene set-up: runs once in run mode, after the GL window exists and before
-// the first frame. Makes the Windows directory current, loads and uploads the
-// scene, gives the global surface its scene values and draws the random
-// motion of every blob. Either it completes or it ends the process (exit 1).
+// Scene set-up (setupScene, in shell/saver_core.h): runs once, after the GL
+// window exists and before the first frame. Makes the Windows directory
+// current, loads and uploads the scene, gives the global surface its scene
+// values and draws the random motion of every blob. This header holds the
+// blob motion table it fills and the rules it fills it by.
 #pragma once
 
 #include "core/vector3.h"
+#include "shell/saver_core.h"
 
 // The random path of one blob, drawn once by setupScene.
 struct BlobMotion {
@@ -33,5 +35,3 @@ BlobMotion blobMotionFromDraws(const int draws[kDrawsPerMotion]);
 
 // Fills blobMotions from rand(), entry 0 completely before entry 1.
 void drawBlobMotions();
-
-void setupScene();

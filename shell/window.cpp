@@ -1,28 +1,14 @@
 #include "shell/window.h"
 
-#include <GL/gl.h>
-
-#include <cmath>
 #include <cstdlib>
 
-#include "camera/camera.h"
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "shell/frame.h"
+#include "shell/saver_core.h"
 
-uint32_t windowWidth = 800;
-uint32_t windowHeight = 600;
-bool active = true;
-bool keys[256] = {};
-bool mouseSeen = false;
-Point lastCursor;
-uint32_t mouseTravel = 0;
-
-ModuleHandle moduleInstance = nullptr;
-WindowHandle saverWindow = nullptr;
-DeviceContext* deviceContext = nullptr;
-RenderContext* renderingContext = nullptr;
+SaverWindowState saverWindowState;
 
 namespace {
 
@@ -33,11 +19,6 @@ constexpr uint32_t kExtendedStyle = WS_EX_APPWINDOW;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kShutdownErrorStyle = MB_OK | MB_ICONASTERISK;
 constexpr uint32_t kTravelToQuit = 100;  // pixels of summed cursor movement
-
-constexpr float kFieldOfView = 90.0f;
-constexpr float kNearDistance = 1.0f;
-constexpr float kFarDistance = 15000.0f;
-constexpr float kEyeDistance = 500.0f;  // on the negative z axis, looking at the origin
 
 void reportShutdownError(const char* text)
 {
@@ -53,25 +34,12 @@ bool failOpening(const char* text)
     return false;
 }
 
-// A portrait window would crop the scene's sides: it gets the horizontal
-// extent of a square window instead, by widening the vertical opening. The
-// projection's vertical scale is atan(parameter / 2) and its horizontal one
-// that over the aspect, so the vertical scale shrinks by the aspect. A
-// landscape or square window keeps the one field of view.
-float fieldOfViewFor(float aspect)
-{
-    if (aspect >= 1.0f)
-        return kFieldOfView;
-    const double squareScale = std::atan(double(kFieldOfView) * 0.5);
-    return float(2.0 * std::tan(squareScale * double(aspect)));
-}
-
 bool registerSaverClass()
 {
     WindowClass windowClass;
     windowClass.style = kClassStyle;
     windowClass.procedure = windowProcedure;
-    windowClass.instance = moduleInstance;
+    windowClass.instance = saverWindowState.moduleInstance;
     windowClass.icon = IDI_WINLOGO;
     windowClass.cursor = IDC_ARROW;
     windowClass.name = kClassName;
@@ -96,19 +64,20 @@ PixelFormatDescriptor pixelFormatRequest(uint8_t bits)
 // system, and the first move only sets the starting point.
 void trackMouseTravel()
 {
+    SaverWindowState& state = saverWindowState;
     Point now;
     if (!cursorPosition(now))
         return;
-    if (!mouseSeen) {
-        lastCursor = now;
-        mouseSeen = true;
+    if (!state.mouseSeen) {
+        state.lastCursor = now;
+        state.mouseSeen = true;
         return;
     }
-    const int64_t dx = static_cast<int64_t>(lastCursor.x) - now.x;
-    const int64_t dy = static_cast<int64_t>(lastCursor.y) - now.y;
-    mouseTravel += static_cast<uint32_t>(std::llabs(dx) + std::llabs(dy));
-    lastCursor = now;
-    if (mouseTravel > kTravelToQuit)
+    const int64_t dx = static_cast<int64_t>(state.lastCursor.x) - now.x;
+    const int64_t dy = static_cast<int64_t>(state.lastCursor.y) - now.y;
+    state.mouseTravel += static_cast<uint32_t>(std::llabs(dx) + std::llabs(dy));
+    state.lastCursor = now;
+    if (state.mouseTravel > kTravelToQuit)
         postQuitMessage(0);
 }
 
@@ -116,7 +85,8 @@ void trackMouseTravel()
 
 bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits)
 {
-    moduleInstance = moduleHandle();
+    SaverWindowState& state = saverWindowState;
+    state.moduleInstance = moduleHandle();
     if (!registerSaverClass()) {
         messageBox(nullptr, "Failed To Register The Window Class.", "ERROR", kErrorStyle);
         return false;
@@ -127,31 +97,31 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
     rect.right = static_cast<int32_t>(width);
     rect.bottom = static_cast<int32_t>(height);
     adjustWindowRect(rect, WS_POPUP, false, kExtendedStyle);
-    saverWindow = createWindow(kExtendedStyle, kClassName, title, kWindowStyle, 0, 0,
-                               rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                               moduleInstance);
-    if (saverWindow == nullptr)
+    state.window = createWindow(kExtendedStyle, kClassName, title, kWindowStyle, 0, 0,
+                                rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                                state.moduleInstance);
+    if (state.window == nullptr)
         return failOpening("Window Creation Error.");
 
     const PixelFormatDescriptor request = pixelFormatRequest(bits);
-    deviceContext = acquireDeviceContext(saverWindow);
-    if (deviceContext == nullptr)
+    state.deviceContext = acquireDeviceContext(state.window);
+    if (state.deviceContext == nullptr)
         return failOpening("Can't Create A GL Device Context.");
-    const int format = choosePixelFormat(deviceContext, request);
+    const int format = choosePixelFormat(state.deviceContext, request);
     if (format == 0)
         return failOpening("Can't Find A Suitable PixelFormat.");
-    if (!setPixelFormat(deviceContext, format, request))
+    if (!setPixelFormat(state.deviceContext, format, request))
         return failOpening("Can't Set The PixelFormat.");
-    renderingContext = createGlContext(deviceContext);
-    if (renderingContext == nullptr)
+    state.renderingContext = createGlContext(state.deviceContext);
+    if (state.renderingContext == nullptr)
         return failOpening("Can't Create A GL Rendering Context.");
-    if (!makeGlContextCurrent(deviceContext, renderingContext))
+    if (!makeGlContextCurrent(state.deviceContext, state.renderingContext))
         return failOpening("Can't Activate The GL Rendering Context.");
-    chooseTrails(probeBackBufferKept(deviceContext), false);
+    chooseTrails(probeBackBufferKept(state.deviceContext), false);
 
-    showWindow(saverWindow, SW_SHOW);
-    setForegroundWindow(saverWindow);
-    setFocus(saverWindow);
+    showWindow(state.window, SW_SHOW);
+    setForegroundWindow(state.window);
+    setFocus(state.window);
     resizeView(width, static_cast<int32_t>(height));
     setScreenSaverRunning(true);
     return true;
@@ -159,20 +129,21 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
 
 void closeWindow()
 {
-    if (renderingContext != nullptr) {
+    SaverWindowState& state = saverWindowState;
+    if (state.renderingContext != nullptr) {
         if (!makeGlContextCurrent(nullptr, nullptr))
             reportShutdownError("Release Of DC And RC Failed.");
-        if (!deleteGlContext(renderingContext))
+        if (!deleteGlContext(state.renderingContext))
             reportShutdownError("Release Rendering Context Failed.");
-        renderingContext = nullptr;
+        state.renderingContext = nullptr;
     }
-    if (deviceContext != nullptr && !releaseDeviceContext(saverWindow, deviceContext))
+    if (state.deviceContext != nullptr && !releaseDeviceContext(state.window, state.deviceContext))
         reportShutdownError("Release Device Context Failed.");
-    deviceContext = nullptr;
-    if (saverWindow != nullptr && !destroyWindow(saverWindow))
+    state.deviceContext = nullptr;
+    if (state.window != nullptr && !destroyWindow(state.window))
         reportShutdownError("Could Not Release hWnd.");
-    saverWindow = nullptr;
-    if (!unregisterWindowClass(kClassName, moduleInstance))
+    state.window = nullptr;
+    if (!unregisterWindowClass(kClassName, state.moduleInstance))
         reportShutdownError("Could Not Unregister Class.");
     setScreenSaverRunning(false);
 }
@@ -192,19 +163,6 @@ void coverScreen(WindowHandle window)
     showCursor(false);
 }
 
-void resizeView(uint32_t width, int32_t height)
-{
-    if (height == 0)
-        return;
-    windowWidth = width;
-    windowHeight = static_cast<uint32_t>(height);
-    glViewport(0, 0, static_cast<GLsizei>(width), height);
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    camera.setPerspective(fieldOfViewFor(aspect), aspect, kNearDistance, kFarDistance);
-    camera.lookAt(0, 0, -kEyeDistance, 0, 0, 0);
-    camera.apply();
-}
-
 LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
 {
     switch (message) {
@@ -213,7 +171,7 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
                    static_cast<int32_t>(highWord(static_cast<uintptr_t>(lParam))));
         return 0;
     case WM_ACTIVATE:
-        active = highWord(wParam) == 0;
+        saverWindowState.active = highWord(wParam) == 0;
         return 0;
     case WM_CLOSE:
     case WM_LBUTTONDOWN:
@@ -225,8 +183,8 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
     case WM_KEYUP:
         // A key message carries a virtual-key code; anything larger is not
         // one and must not index the table.
-        if (wParam < sizeof keys)
-            keys[wParam] = message == WM_KEYDOWN;
+        if (wParam < sizeof saverWindowState.keys)
+            saverWindowState.keys[wParam] = message == WM_KEYDOWN;
         return 0;
     case WM_MOUSEMOVE:
         trackMouseTravel();

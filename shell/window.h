@@ -1,7 +1,8 @@
 // The saver's GL window: creating and releasing it with its rendering
-// context, covering the screen with it, keeping the viewport and the camera
-// in step with its size, and the window procedure that records keys and
-// decides which input ends the saver.
+// context, covering the screen with it, keeping the view in step with its
+// size (resizeView, shell/saver_core.h), and the window procedure that
+// records keys and decides which input ends the saver. Only the stand-alone
+// saver uses it; the other hosts bring windows of their own.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +13,22 @@
 struct DeviceContext;
 struct RenderContext;
 
-// Shell state, one of each for the whole run.
-extern uint32_t windowWidth;   // last width given to resizeView; 800 at start
-extern uint32_t windowHeight;  // last height given to resizeView; 600 at start
-extern bool active;            // false while minimised; the loop draws only when set
-extern bool keys[256];         // held keys, by virtual-key code
-extern bool mouseSeen;         // a first cursor position has been recorded
-extern Point lastCursor;       // screen position at the last mouse move
-extern uint32_t mouseTravel;   // summed |dx| + |dy| since the first mouse move
+// The saver window's state, one instance for the whole run: written by the
+// window procedure and openWindow/closeWindow, read by the message loop. The
+// view's size is the core's (saverView).
+struct SaverWindowState {
+    bool active = true;       // false while minimised; the loop draws only when set
+    bool keys[256] = {};      // held keys, by virtual-key code
+    bool mouseSeen = false;   // a first cursor position has been recorded
+    Point lastCursor;         // screen position at the last mouse move
+    uint32_t mouseTravel = 0; // summed |dx| + |dy| since the first mouse move; never decreases
 
-extern ModuleHandle moduleInstance;
-extern WindowHandle saverWindow;
-extern DeviceContext* deviceContext;     // the window's own
-extern RenderContext* renderingContext;  // current while the saver runs
+    ModuleHandle moduleInstance = nullptr;
+    WindowHandle window = nullptr;
+    DeviceContext* deviceContext = nullptr;     // the window's own
+    RenderContext* renderingContext = nullptr;  // current while the saver runs
+};
+extern SaverWindowState saverWindowState;
 
 // Creates the window and its context, shows it and sizes the view. On
 // failure it has shown why and released what it made.
@@ -35,9 +39,4 @@ void closeWindow();
 // Makes the window topmost and as large as the screen; hides the cursor once
 // more.
 void coverScreen(WindowHandle window);
-// Viewport and camera for a client size, for every host: the saver's own
-// window, the xscreensaver module and the preview. A window taller than wide
-// shows the horizontal extent a square one does rather than a crop of it. A
-// zero height (a minimised window) has no proportions and is skipped.
-void resizeView(uint32_t width, int32_t height);
 LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

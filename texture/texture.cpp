@@ -166,7 +166,7 @@ void Texture::rescale(int width, int height, const SDL_PixelFormat* format, void
         SDL_UnlockSurface(image);
 }
 
-uint32_t Texture::upload()
+int Texture::upload()
 {
     if (image != nullptr && glName == 0) {
         glGenTextures(1, &glName);
@@ -182,7 +182,7 @@ uint32_t Texture::upload()
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         renderDevice.reportGlError(error);
-        std::exit(-1);
+        return kTextureUploadGlError;
     }
-    return glName;
+    return kTextureUploadOk;
 }

@@ -17,6 +17,13 @@ struct SDL_PixelFormat;
 // little-endian machine, which is what GL_RGBA with GL_UNSIGNED_BYTE reads.
 extern const SDL_PixelFormat Rgba8888Format;
 
+// Status codes of Texture::upload. The report of a GL error is the render
+// device's one line on standard error.
+enum TextureUploadStatus : int {
+    kTextureUploadOk = 0,
+    kTextureUploadGlError = 1,
+};
+
 struct Texture {
     uint32_t glName = 0;          // 0 until uploaded
     SDL_Surface* image = nullptr; // owned; null when there is none
@@ -38,7 +45,8 @@ struct Texture {
     // Nearest-sample reduction of the current image into a pixel buffer of
     // the given size and format (16.16 fixed-point stepping).
     void rescale(int width, int height, const SDL_PixelFormat* format, void* pixels);
-    // Creates the GL texture object once; ends the process with status -1
-    // after reporting any pending GL error. Returns glName.
-    uint32_t upload();
+    // Creates the GL texture object once (glName), then reads the GL error
+    // state: kTextureUploadOk, or kTextureUploadGlError after reporting a
+    // pending error on standard error.
+    int upload();
 };

@@ -228,8 +228,12 @@ int TexturePool::load(const char* name, std::ostream* log)
     return kTexturePoolOk;
 }
 
-void TexturePool::uploadAll()
+int TexturePool::uploadAll()
 {
-    for (uint32_t i = 0; i < count; ++i)
-        records[i].upload();
+    for (uint32_t i = 0; i < count; ++i) {
+        const int status = records[i].upload();
+        if (status != kTextureUploadOk)
+            return status;
+    }
+    return kTextureUploadOk;
 }

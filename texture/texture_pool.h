@@ -56,5 +56,7 @@ public:
     // A code without a row writes "Undefined warning" when negative and
     // "Undefined error" otherwise.
     static void report(int code, const char* name, std::ostream* log);
-    void uploadAll();
+    // Uploads the records in order and stops at the first that meets a GL
+    // error: kTextureUploadOk or kTextureUploadGlError.
+    int uploadAll();
 };

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     // the process id gives each monitor its own blob paths.
     std::srand(static_cast<unsigned>(std::time(nullptr)) ^ (static_cast<unsigned>(getpid()) << 16));
     installStopSignals();
-    const int code = runModule(options);
-    endByStopSignal();
-    return code;
+    const ModuleEnd end = runModule(options);
+    if (!end.setupFailed)
+        endByStopSignal();
+    return end.exitCode;
 }

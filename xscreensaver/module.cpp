@@ -6,9 +6,7 @@
 #include <cerrno>
 
 #include "platform/host_window.h"
-#include "shell/frame.h"
-#include "shell/scene_setup.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 #include "xscreensaver/frame_rate.h"
 
 namespace {
@@ -117,14 +115,14 @@ void installStopSignals()
         sigaction(signal, &action, nullptr);
 }
 
-int runModule(const ModuleOptions& options)
+ModuleEnd runModule(const ModuleOptions& options)
 {
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
-        return kModuleFailureExitCode;
+        return ModuleEnd{kModuleFailureExitCode, false};
     if (!attachGlContext(window)) {
         closeHostWindow(window);
-        return kModuleFailureExitCode;
+        return ModuleEnd{kModuleFailureExitCode, false};
     }
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
@@ -132,7 +130,11 @@ int runModule(const ModuleOptions& options)
     const bool drawnOver = options.showFrameRate;
     chooseTrails(!drawnOver && hostWindowKeepsBackBuffer(window), drawnOver);
     followSize(hostWindowSize(window));
-    setupScene();
+    // A failure has been told on standard error; the window is left to the
+    // end of the process, which follows at once.
+    const SaverStatus status = setupScene();
+    if (status != SaverStatus::Ok)
+        return ModuleEnd{saverExitCode(status), true};
 
     FrameLoop loop;
     loop.window = window;
@@ -144,7 +146,7 @@ int runModule(const ModuleOptions& options)
     drawUntilStopped(loop);
     overlay.close();
     closeHostWindow(window);
-    return 0;
+    return ModuleEnd{0, false};
 }
 
 void endByStopSignal()

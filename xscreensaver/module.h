@@ -18,19 +18,27 @@ constexpr char kModuleTitle[] = "morva!";
 constexpr char kModuleWindowClass[] = "OpenGL";
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
-constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL, no scene
+constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL
 
 // SIGTERM, SIGINT and SIGHUP end the frame loop at the next frame (or sleep)
 // instead of the process at once, so the context is released on the way out.
 void installStopSignals();
 
-// Opens the window, sets the scene up and draws until stopped. Returns the
-// exit code: 0 for a stop or a vanished window, 1 when the window or its GL
-// context cannot be had. A scene that cannot be loaded ends the process
-// with 1 from inside the set-up.
-int runModule(const ModuleOptions& options);
+// How runModule ended: the exit code, and whether it was the scene's
+// set-up that failed. That ends the process with the set-up status's code
+// (1 for a scene that cannot be loaded, -1 for a GL error while uploading
+// it) even when a stop signal came meanwhile.
+struct ModuleEnd {
+    int exitCode = 0;
+    bool setupFailed = false;
+};
 
-// After runModule: when a stop signal ended it, ends the process by that
-// same signal, with its default action, so the host sees it killed by the
-// signal it sent. Returns when no signal came.
+// Opens the window, sets the scene up and draws until stopped. The exit
+// code is 0 for a stop or a vanished window, 1 when the window or its GL
+// context cannot be had, or the set-up status's.
+ModuleEnd runModule(const ModuleOptions& options);
+
+// After runModule, unless the set-up failed: when a stop signal ended it,
+// ends the process by that same signal, with its default action, so the
+// host sees it killed by the signal it sent. Returns when no signal came.
 void endByStopSignal();

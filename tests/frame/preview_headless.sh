@@ -1,7 +1,7 @@
 #!/bin/sh
 # morva-preview without a display: it starts its own Xvfb, draws the shipped
 # scene, writes a PNG of the requested size that is not black, and leaves no
-# server behind.
+# server behind, also when the scene cannot be loaded.
 #   preview_headless.sh <morva-preview executable>
 set -u
 PREVIEW=$1
@@ -18,4 +18,17 @@ mean=$(convert "$WORK/shot.png" -format "%[fx:mean]" info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' || fail "the picture is black (mean $mean)"
 sleep 0.5
 pgrep -f "Xvfb -displayfd [0-9]+ -screen 0 160x120x24" >/dev/null && fail "the private Xvfb was left running"
-echo "PASS: picture mean $mean"
+
+# A scene that cannot be loaded: the message, status 1, and the private
+# server already gone when the preview has ended (its main returns, so the
+# server is stopped and waited for, not left to die after it).
+mkdir "$WORK/windows"
+status=0
+env -u DISPLAY MORVA_WINDOWS_DIR="$WORK/windows" "$PREVIEW" --size 152x114 --frames 2 \
+    --out "$WORK/none.png" >"$WORK/out" 2>&1 || status=$?
+cat "$WORK/out"
+[ "$status" -eq 1 ] || fail "exit status $status for a missing scene, expected 1"
+grep -qxF "erreur : datas untrouvable" "$WORK/out" || fail "no message for the missing scene"
+pgrep -f "Xvfb .*-screen 0 152x114x24" >/dev/null && fail "the private Xvfb outlived a failed set-up"
+[ -e "$WORK/none.png" ] && fail "a picture was written without a scene"
+echo "PASS: picture mean $mean; a missing scene ends with 1 and no server left"

@@ -2,6 +2,9 @@
 # End-to-end runs of the saver on the X display in $DISPLAY.
 #   saver_e2e.sh <morva executable> missing-scene
 #       an empty Windows directory: the message, exit status 1, no frame;
+#   saver_e2e.sh <morva executable> gl-error
+#       a texture the GL refuses on upload: the GL error line alone on
+#       standard error, exit status 255 (-1), no frame;
 #   saver_e2e.sh <morva executable> shipped-scene
 #       the built-in Windows directory: frames on screen that are neither
 #       black nor flat and carry the caustic texture; Escape ends it with 0.
@@ -27,6 +30,20 @@ missing_scene() {
     grep -qF 'Cannot open file"###morva!_data###/caustics.kvd"' "$WORK/out" ||
         fail "the load log does not name the missing scene file"
     [ "$(wc -l <"$WORK/out")" -eq 1 ] || fail "more than the one load log line"
+}
+
+gl_error() {
+    sh "$(dirname "$0")/../support/gl_error_scene.sh" "$WORK/windows" || fail "cannot write the scene"
+    status=0
+    MORVA_WINDOWS_DIR="$WORK/windows" MESA_GL_VERSION_OVERRIDE=1.5 \
+        MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two \
+        timeout 60 "$MORVA" s >"$WORK/out" 2>"$WORK/err" || status=$?
+    cat "$WORK/out" "$WORK/err"
+    [ "$status" -eq 255 ] || fail "exit status $status, expected 255"
+    [ "$(cat "$WORK/err")" = "OpenGL error code 1281 : numeric argument out of range." ] ||
+        fail "standard error holds more or less than the GL error line"
+    grep -qF "Successfully loaded \`###morva!_data###/textures.txt'" "$WORK/out" ||
+        fail "the load log does not show the texture pool loaded"
 }
 
 # Grey-level mean and spread (0..1) and colour count of a screenshot.
@@ -82,6 +99,7 @@ shipped_scene() {
 
 case "$CASE" in
 missing-scene) missing_scene ;;
+gl-error) gl_error ;;
 shipped-scene) shipped_scene ;;
 *) fail "unknown case $CASE" ;;
 esac

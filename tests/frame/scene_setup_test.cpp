@@ -1,6 +1,8 @@
-// Scene set-up's failures: a Windows directory without the scene, one that
-// is no directory, or a scene whose shader pool holds no shader, shows the
-// one message and ends the process with status 1 before any GL work.
+// Scene set-up's failures, ended as a host's main ends them, with the
+// status's exit code: a Windows directory without the scene, one that is no
+// directory, or a scene whose shader pool holds no shader, shows the one
+// message and ends with status 1 before any GL work; a GL error while
+// uploading has only its report line and ends with -1 (255).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,8 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include <GL/gl.h>
+
 #include "fixture_scene.h"
-#include "shell/scene_setup.h"
+#include "platform/gl_window.h"
+#include "shell/saver_core.h"
 
 namespace {
 
@@ -26,8 +31,7 @@ void setUpIn(const std::string& windowsDir)
 {
     setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
     setenv("MORVA_MESSAGEBOX", "stderr", 1);
-    setupScene();
-    std::exit(0);  // not reached when set-up fails as it should
+    std::exit(saverExitCode(setupScene()));
 }
 
 }  // namespace
@@ -66,4 +70,20 @@ TEST(SceneSetupDeathTest, AWindowsDirectoryThatIsNoDirectoryFailsEvenWithASceneW
             << windowsDir;
     }
     std::filesystem::remove_all(here);
+}
+
+TEST(SceneSetupDeathTest, AGlErrorWhileUploadingIsReportedAloneAndExitsWithMinusOne)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string dir = writeFixtureScene(1);
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EXIT(
+        {
+            if (openGlWindow(32, 32, "scene set-up GL error") == nullptr)
+                std::exit(3);
+            glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
+            setUpIn(dir);
+        },
+        testing::ExitedWithCode(255), "^OpenGL error code 1280 : GLenum argument out of range\\.\n$");
+    std::filesystem::remove_all(dir);
 }

@@ -11,7 +11,7 @@
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "shader/shader.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 
 namespace {
 

@@ -90,7 +90,7 @@ TEST_F(EntryModes, RunModeWithoutADisplayReportsOneWindowErrorAndEndsWithOne)
     // closeWindow released the class before the message, quietly.
     EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
     EXPECT_EQ(output, "") << "no scene is loaded";
-    EXPECT_EQ(saverWindow, nullptr);
+    EXPECT_EQ(saverWindowState.window, nullptr);
     EXPECT_FALSE(screenSaverRunning());
     // The class is free again: a second attempt fails the same way.
     EXPECT_EQ(run("s", errors, output), 1);

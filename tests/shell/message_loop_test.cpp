@@ -44,12 +44,12 @@ protected:
         Message message;
         while (peekMessage(message, nullptr, 0, 0, PM_REMOVE))
             dispatchMessage(message);
-        active = false;
+        saverWindowState.active = false;
     }
     void TearDown() override
     {
         closeWindow();
-        std::fill(std::begin(keys), std::end(keys), false);
+        std::fill(std::begin(saverWindowState.keys), std::end(saverWindowState.keys), false);
     }
 
     // Runs the loop; a click after 30 s makes sure it ends even when what
@@ -88,8 +88,8 @@ void paintBackBufferGreen()
 
 void tap(uint8_t key)
 {
-    postMessage(saverWindow, WM_KEYDOWN, key, 1);
-    postMessage(saverWindow, WM_KEYUP, key, static_cast<LParam>(0xC0000001u));
+    postMessage(saverWindowState.window, WM_KEYDOWN, key, 1);
+    postMessage(saverWindowState.window, WM_KEYUP, key, static_cast<LParam>(0xC0000001u));
 }
 
 TEST_F(MessageLoop, AnEscapeTapReadInOneGoWithItsReleaseStillEndsItWithZero)
@@ -103,7 +103,7 @@ TEST_F(MessageLoop, AnEscapeTapReadInOneGoWithItsReleaseStillEndsItWithZero)
     EXPECT_EQ(runWithWatchdog(took), 0);
     EXPECT_LT(took, 25s) << "ended by the watchdog, not by Escape";
     EXPECT_EQ(animTime, 0) << "the Tab tap rewound the animation";
-    EXPECT_FALSE(keys[VK_ESCAPE]);
+    EXPECT_FALSE(saverWindowState.keys[VK_ESCAPE]);
 }
 
 TEST_F(MessageLoop, AnInactiveWindowIsStillSwapped)
@@ -143,12 +143,12 @@ TEST_F(MessageLoop, EscapeEndsItBeforeTheSwap)
 
 TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
 {
-    postMessage(saverWindow, WM_KEYDOWN, 'A', 1);
+    postMessage(saverWindowState.window, WM_KEYDOWN, 'A', 1);
     postQuitMessage(0);
     std::chrono::milliseconds took{};
     EXPECT_EQ(runWithWatchdog(took), 0);
     EXPECT_LT(took, 25s);
-    EXPECT_TRUE(keys['A']) << "dispatched before the quit was taken";
+    EXPECT_TRUE(saverWindowState.keys['A']) << "dispatched before the quit was taken";
 }
 
 TEST_F(MessageLoop, NothingIsSwappedWhileTheMonitorSleepsAndASignalStillEndsIt)

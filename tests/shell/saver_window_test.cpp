@@ -10,6 +10,7 @@
 #include "platform/gl_context.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "shell/saver_core.h"
 #include "shell/window.h"
 #include "support/environment.h"
 #include "support/window_class.h"
@@ -63,35 +64,36 @@ TEST_F(SaverWindow, OpensSizedCoversTheScreenAndIsReleasedWhole)
 {
     const int cursorAtStart = cursorCount();
     ASSERT_TRUE(openWindow("saver window test", 320, 240, 32));
-    ASSERT_TRUE(isWindow(saverWindow));
-    EXPECT_EQ(windowLong(saverWindow, GWL_STYLE),
+    ASSERT_TRUE(isWindow(saverWindowState.window));
+    EXPECT_EQ(windowLong(saverWindowState.window, GWL_STYLE),
               static_cast<int32_t>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    EXPECT_EQ(windowLong(saverWindow, GWL_EXSTYLE), static_cast<int32_t>(WS_EX_APPWINDOW));
+    EXPECT_EQ(windowLong(saverWindowState.window, GWL_EXSTYLE),
+              static_cast<int32_t>(WS_EX_APPWINDOW));
     EXPECT_TRUE(screenSaverRunning());
     EXPECT_EQ(cursorCount(), cursorAtStart - 1);
-    EXPECT_EQ(windowWidth, 320u);
-    EXPECT_EQ(windowHeight, 240u);
-    ASSERT_NE(renderingContext, nullptr);
+    EXPECT_EQ(saverView.windowWidth, 320u);
+    EXPECT_EQ(saverView.windowHeight, 240u);
+    ASSERT_NE(saverWindowState.renderingContext, nullptr);
     expectViewFor(currentView(), 320, 240);
 
     // The resize it causes reaches the view before coverScreen returns.
-    coverScreen(saverWindow);
-    EXPECT_EQ(windowWidth, 1024u) << "1024 + border 1 - 1";
-    EXPECT_EQ(windowHeight, 767u) << "768 + border 1 - 2";
+    coverScreen(saverWindowState.window);
+    EXPECT_EQ(saverView.windowWidth, 1024u) << "1024 + border 1 - 1";
+    EXPECT_EQ(saverView.windowHeight, 767u) << "768 + border 1 - 2";
     expectViewFor(currentView(), 1024, 767);
-    EXPECT_TRUE(windowLong(saverWindow, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_EQ(windowLong(saverWindow, GWL_STYLE) & WS_DLGFRAME, 0);
+    EXPECT_TRUE(windowLong(saverWindowState.window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(windowLong(saverWindowState.window, GWL_STYLE) & WS_DLGFRAME, 0);
     EXPECT_EQ(cursorCount(), cursorAtStart - 2) << "hidden once more";
-    EXPECT_TRUE(swapBuffers(deviceContext));
+    EXPECT_TRUE(swapBuffers(saverWindowState.deviceContext));
 
-    const WindowHandle closed = saverWindow;
+    const WindowHandle closed = saverWindowState.window;
     testing::internal::CaptureStderr();
     closeWindow();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no shutdown error";
     EXPECT_FALSE(isWindow(closed));
-    EXPECT_EQ(saverWindow, nullptr);
-    EXPECT_EQ(deviceContext, nullptr);
-    EXPECT_EQ(renderingContext, nullptr);
+    EXPECT_EQ(saverWindowState.window, nullptr);
+    EXPECT_EQ(saverWindowState.deviceContext, nullptr);
+    EXPECT_EQ(saverWindowState.renderingContext, nullptr);
     EXPECT_FALSE(screenSaverRunning());
     EXPECT_EQ(glGetString(GL_VERSION), nullptr) << "no context is current any more";
     // The class is free for the next run.

@@ -12,7 +12,7 @@
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 
 namespace {
 

@@ -8,18 +8,21 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "shell/saver_core.h"
 #include "shell/window.h"
 
 namespace {
 
 class WindowProcedureRules : public testing::Test {
 protected:
+    SaverWindowState& state = saverWindowState;
+
     void SetUp() override
     {
-        std::fill(std::begin(keys), std::end(keys), false);
-        mouseSeen = false;
-        mouseTravel = 0;
-        active = true;
+        std::fill(std::begin(state.keys), std::end(state.keys), false);
+        state.mouseSeen = false;
+        state.mouseTravel = 0;
+        state.active = true;
         quitPosted();  // start from an empty queue
         setCursorPosition(500, 400);
     }
@@ -54,10 +57,10 @@ TEST_F(WindowProcedureRules, TravelOfExactlyOneHundredPixelsKeepsRunningAndOneMo
     moveTo(500, 400);  // the first position
     moveTo(560, 400);  // 60 across
     moveTo(560, 440);  // 40 down
-    EXPECT_EQ(mouseTravel, 100u);
+    EXPECT_EQ(state.mouseTravel, 100u);
     EXPECT_FALSE(quitPosted());
     moveTo(561, 440);
-    EXPECT_EQ(mouseTravel, 101u);
+    EXPECT_EQ(state.mouseTravel, 101u);
     EXPECT_TRUE(quitPosted());
 }
 
@@ -75,12 +78,12 @@ TEST_F(WindowProcedureRules, TheFirstMoveOnlyRecordsWhereTheCursorIs)
 {
     // However far the cursor is from where the saver started.
     moveTo(20000, -20000);
-    EXPECT_TRUE(mouseSeen);
-    EXPECT_EQ(mouseTravel, 0u);
-    EXPECT_EQ(lastCursor.x, 20000);
-    EXPECT_EQ(lastCursor.y, -20000);
+    EXPECT_TRUE(state.mouseSeen);
+    EXPECT_EQ(state.mouseTravel, 0u);
+    EXPECT_EQ(state.lastCursor.x, 20000);
+    EXPECT_EQ(state.lastCursor.y, -20000);
     moveTo(20000, -20000);
-    EXPECT_EQ(mouseTravel, 0u);
+    EXPECT_EQ(state.mouseTravel, 0u);
     EXPECT_FALSE(quitPosted());
 }
 
@@ -106,34 +109,34 @@ TEST_F(WindowProcedureRules, KeysAreRecordedWhileHeldAndEndNothingThemselves)
     const uint8_t recorded[] = {'A', VK_ESCAPE, VK_TAB, VK_F1, VK_SPACE};
     for (uint8_t key : recorded) {
         windowProcedure(nullptr, WM_KEYDOWN, key, 1);
-        EXPECT_TRUE(keys[key]) << int(key);
+        EXPECT_TRUE(state.keys[key]) << int(key);
         windowProcedure(nullptr, WM_KEYDOWN, key, 1 | (1 << 30));  // auto-repeat
-        EXPECT_TRUE(keys[key]);
+        EXPECT_TRUE(state.keys[key]);
         windowProcedure(nullptr, WM_KEYUP, key, 1 | (3u << 30));
-        EXPECT_FALSE(keys[key]);
+        EXPECT_FALSE(state.keys[key]);
     }
     EXPECT_FALSE(quitPosted()) << "Escape is the loop's to act on";
     // Not a virtual-key code: ignored rather than written past the table.
     windowProcedure(nullptr, WM_KEYDOWN, 256, 1);
     windowProcedure(nullptr, WM_KEYDOWN, ~WParam{0}, 1);
-    EXPECT_EQ(std::count(std::begin(keys), std::end(keys), true), 0);
+    EXPECT_EQ(std::count(std::begin(state.keys), std::end(state.keys), true), 0);
 }
 
 TEST_F(WindowProcedureRules, OnlyMinimisingMakesTheWindowInactive)
 {
     windowProcedure(nullptr, WM_ACTIVATE, packWParam(WA_INACTIVE, 0), 0);
-    EXPECT_TRUE(active) << "lost the focus, still drawing";
+    EXPECT_TRUE(state.active) << "lost the focus, still drawing";
     windowProcedure(nullptr, WM_ACTIVATE, packWParam(WA_INACTIVE, 1), 0);
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(state.active);
     windowProcedure(nullptr, WM_ACTIVATE, packWParam(WA_ACTIVE, 0), 0);
-    EXPECT_TRUE(active);
+    EXPECT_TRUE(state.active);
 }
 
 TEST_F(WindowProcedureRules, ResizingSetsTheCameraToTheNewProportionsAndSkipsAZeroHeight)
 {
     EXPECT_EQ(windowProcedure(nullptr, WM_SIZE, SIZE_RESTORED, packLParam(1024, 767)), 0);
-    EXPECT_EQ(windowWidth, 1024u);
-    EXPECT_EQ(windowHeight, 767u);
+    EXPECT_EQ(saverView.windowWidth, 1024u);
+    EXPECT_EQ(saverView.windowHeight, 767u);
     EXPECT_FLOAT_EQ(camera.aspect, 1024.0f / 767.0f);
     EXPECT_FLOAT_EQ(camera.fieldOfView, 90.0f);
     EXPECT_FLOAT_EQ(camera.nearDistance, 1.0f);
@@ -142,7 +145,7 @@ TEST_F(WindowProcedureRules, ResizingSetsTheCameraToTheNewProportionsAndSkipsAZe
 
     // Minimised: no proportions to take, and no division by zero.
     windowProcedure(nullptr, WM_SIZE, SIZE_MINIMIZED, packLParam(0, 0));
-    EXPECT_EQ(windowWidth, 1024u);
-    EXPECT_EQ(windowHeight, 767u);
+    EXPECT_EQ(saverView.windowWidth, 1024u);
+    EXPECT_EQ(saverView.windowHeight, 767u);
     EXPECT_FLOAT_EQ(camera.aspect, 1024.0f / 767.0f);
 }

@@ -1,6 +1,6 @@
 // GL texture objects with real Mesa: one object per record, the upload
 // format table read back from GL, full mipmap chains, the GL error report
-// and its exit status, texture resolution of the resource set, the fade
+// and the status it gives, texture resolution of the resource set, the fade
 // overlay's effect on the frame buffer and the multitexture entry point.
 #include <cstdlib>
 #include <string>
@@ -48,11 +48,12 @@ TEST_F(TextureUploadTest, TwoUploadsMakeOneTextureObject)
     saveBmp24("rgb.bmp", 8, 4, coordinatePattern);
     Texture texture;
     ASSERT_EQ(texture.loadImage("rgb.bmp", nullptr), 0);
-    const uint32_t name = texture.upload();
+    ASSERT_EQ(texture.upload(), kTextureUploadOk);
+    const uint32_t name = texture.glName;
     ASSERT_NE(name, 0u);
-    EXPECT_EQ(texture.glName, name);
     EXPECT_TRUE(glIsTexture(name));
-    EXPECT_EQ(texture.upload(), name);
+    EXPECT_EQ(texture.upload(), kTextureUploadOk);
+    EXPECT_EQ(texture.glName, name);
     // GL hands out the lowest free names, so the next one shows that the
     // second upload made no object of its own.
     GLuint next = 0;
@@ -141,7 +142,8 @@ TEST_F(TextureUploadTest, MipmappedTexturesHaveTheirFullChain)
 TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
 {
     Texture texture;
-    EXPECT_EQ(texture.upload(), 0u);
+    EXPECT_EQ(texture.upload(), kTextureUploadOk);
+    EXPECT_EQ(texture.glName, 0u);
     GLuint next = 0;
     glGenTextures(1, &next);
     EXPECT_EQ(next, 1u);
@@ -181,8 +183,7 @@ void uploadTooTallTexture()
     texture.image = SDL_CreateRGBSurface(0, 1, largest + 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     if (texture.image == nullptr)
         std::exit(4);
-    texture.upload();
-    std::exit(0);  // not reached when the error is reported
+    std::exit(texture.upload());
 }
 
 void uploadAfterPendingError()
@@ -192,14 +193,13 @@ void uploadAfterPendingError()
         std::exit(3);
     glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
     Texture texture;
-    texture.upload();  // no image, but the error is read all the same
-    std::exit(0);
+    std::exit(texture.upload());  // no image, but the error is read all the same
 }
 
 // Mesa made into a GL that takes only power-of-two sizes: version 1.5,
 // without GL_ARB_texture_non_power_of_two. A 300 x 200 image fails as level
-// 0 alone; gluBuild2DMipmaps scales it to a power of two itself. Exits 0
-// when the texture object was made without an error.
+// 0 alone; gluBuild2DMipmaps scales it to a power of two itself. Exits with
+// the upload's status, or 5 when it made no texture object.
 void uploadOnPowerOfTwoOnlyGl(bool mipmap)
 {
     setenv("MESA_GL_VERSION_OVERRIDE", "1.5", 1);
@@ -212,20 +212,22 @@ void uploadOnPowerOfTwoOnlyGl(bool mipmap)
     if (texture.image == nullptr)
         std::exit(4);
     texture.mipmap = mipmap;
-    texture.upload();
-    std::exit(glIsTexture(texture.glName) ? 0 : 5);
+    const int status = texture.upload();
+    std::exit(status != kTextureUploadOk ? status : glIsTexture(texture.glName) ? 0 : 5);
 }
 
-TEST(GlErrorReportDeathTest, UploadErrorEndsTheProcessWithStatusMinusOne)
+// Each case in a process of its own: the GL overrides must be set before
+// the first context, and a failed upload may leave GL in any state.
+TEST(GlErrorReportDeathTest, UploadErrorIsReportedAndGivesItsStatus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(uploadTooTallTexture(), testing::ExitedWithCode(255),
+    EXPECT_EXIT(uploadTooTallTexture(), testing::ExitedWithCode(kTextureUploadGlError),
                 "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
-    EXPECT_EXIT(uploadAfterPendingError(), testing::ExitedWithCode(255),
+    EXPECT_EXIT(uploadAfterPendingError(), testing::ExitedWithCode(kTextureUploadGlError),
                 "^OpenGL error code 1280 : GLenum argument out of range\\.\n$");
-    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(false), testing::ExitedWithCode(255),
+    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(false), testing::ExitedWithCode(kTextureUploadGlError),
                 "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
-    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(kTextureUploadOk), "^$");
 }
 
 TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
@@ -259,6 +261,33 @@ TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
     EXPECT_EQ(outside->glTexture, name0);
     EXPECT_EQ(multi->units[0].glTexture, name1);
     EXPECT_EQ(multi->units[1].glTexture, name0);
+}
+
+// A GL error ends the upload where it is met: later textures make no
+// object and no layer is given a name.
+TEST_F(TextureUploadTest, ResourceSetUploadStopsAtTheFirstGlError)
+{
+    saveBmp24("a.bmp", 4, 4, coordinatePattern);
+    writeTextFile("pool.txt", "2\na.bmp\na.bmp\n");
+    ResourceSet set;
+    ASSERT_EQ(set.textures.load("pool.txt", nullptr), kTexturePoolOk);
+    set.shaders.resize(1);
+    auto* layer = new TextureLayer;
+    layer->textureIndex = 1;
+    layer->glTexture = 42;
+    set.shaders.items[0].addLayer(layer);
+
+    glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set.upload(), kTextureUploadGlError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OpenGL error code 1280 : GLenum argument out of range.\n");
+    EXPECT_NE(set.textures.records[0].glName, 0u) << "made before the error was read";
+    EXPECT_EQ(set.textures.records[1].glName, 0u);
+    EXPECT_EQ(layer->glTexture, 42u);
+
+    EXPECT_EQ(set.upload(), kTextureUploadOk) << "the error was read and reported once";
+    EXPECT_EQ(layer->glTexture, set.textures.records[1].glName);
 }
 
 TEST_F(TextureUploadTest, EmptyPoolChangesNoLayer)

@@ -9,7 +9,9 @@
 #   ... root               -root draws on the root window; SIGINT ends it;
 #   ... environment        XSCREENSAVER_WINDOW wins over -root;
 #   ... missing-scene      the load log on standard output, the message on
-#                          standard error, no dialog, exit 1.
+#                          standard error, no dialog, exit 1;
+#   ... gl-error           a texture the GL refuses on upload: the GL error
+#                          line alone on standard error, exit 255 (-1).
 set -u
 MODULE=$1
 HOST_WINDOW=$2
@@ -170,12 +172,24 @@ missing_scene() {
         fail "the load log does not name the missing scene file"
 }
 
+gl_error() {
+    sh "$(dirname "$0")/../support/gl_error_scene.sh" "$WORK/windows" || fail "cannot write the scene"
+    open_host_window 200 150
+    MORVA_WINDOWS_DIR="$WORK/windows" MESA_GL_VERSION_OVERRIDE=1.5 \
+        MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two start_module -window-id "$HOST_ID"
+    ends_within 200
+    [ "$STATUS" -eq 255 ] || fail "exit status $STATUS, expected 255"
+    [ "$(cat "$WORK/module.err")" = "OpenGL error code 1281 : numeric argument out of range." ] ||
+        fail "standard error holds more or less than the GL error line"
+}
+
 case "$CASE" in
 given-window) given_window ;;
 window-destroyed) window_destroyed ;;
 root) root_window ;;
 environment) environment_window ;;
 missing-scene) missing_scene ;;
+gl-error) gl_error ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "PASS: $CASE"

@@ -20,7 +20,7 @@
 #include "platform/host_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 #include "gl/render_device.h"
 #include "xscreensaver/frame_rate.h"
 

@@ -22,9 +22,7 @@
 #include "platform/gl_window.h"
 #include "png_writer.h"
 #include "preview_display.h"
-#include "shell/frame.h"
-#include "shell/scene_setup.h"
-#include "shell/window.h"
+#include "shell/saver_core.h"
 
 namespace {
 
@@ -139,7 +137,12 @@ int main(int argc, char** argv)
     chooseTrails(glWindowKeepsBackBuffer(window), false);
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
     std::srand(options.seed);
-    setupScene();  // ends the process if the scene cannot be found
+    // A failure has been told; the window goes before the private server.
+    const SaverStatus status = setupScene();
+    if (status != SaverStatus::Ok) {
+        closeGlWindow(window);
+        return saverExitCode(status);
+    }
 
     std::vector<uint8_t> lastFrame;
     const auto start = std::chrono::steady_clock::now();
@@ -160,7 +163,7 @@ int main(int argc, char** argv)
                 "CPU per frame (trails: %s)\n",
                 options.frames, options.width, options.height, seconds,
                 double(options.frames) / seconds, 1e3 * cpuSeconds / double(options.frames),
-                trailSchemeName(trailScheme()));
+                trailSchemeInForce());
     if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
         std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
         return 1;

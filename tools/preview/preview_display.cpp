@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,8 +78,8 @@ bool PreviewDisplay::startPrivateServer(int width, int height)
         return false;
     }
     if (server == 0) {
-        // The server goes with the preview, however the preview ends (set-up
-        // may exit the process, which runs no destructor of a local).
+        // The server goes with the preview however it ends: a preview killed
+        // outright runs no destructor of its own to stop it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         fcntl(ends[1], F_SETFD, 0);  // the one descriptor the server inherits
         std::freopen("/dev/null", "w", stdout);
