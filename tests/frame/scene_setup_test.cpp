@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture_scene.h"
+#include "support/temporary_directory.h"
 #include "shell/scene_setup.h"
 
 namespace {
@@ -16,8 +17,7 @@ constexpr char kMessage[] = "erreur : datas untrouvable";
 
 std::string emptyDirectory()
 {
-    char pattern[] = "/tmp/morva-empty-XXXXXX";
-    return mkdtemp(pattern) ? std::string(pattern) : std::string();
+    return makeTemporaryDirectory("morva-empty");
 }
 
 void setUpIn(const std::string& windowsDir)

@@ -136,12 +136,13 @@ TEST_F(MessageLoop, EscapeEndsItBeforeTheSwap)
 
 TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
 {
-    postMessage(saverWindow, WM_KEYDOWN, 'A', 1);
+    constexpr uint8_t kKeyA = 'A';  // letters are their own virtual-key codes
+    postMessage(saverWindow, WM_KEYDOWN, kKeyA, 1);
     postQuitMessage(0);
     std::chrono::milliseconds took{};
     EXPECT_EQ(runWithWatchdog(took), 0);
     EXPECT_LT(took, 25s);
-    EXPECT_TRUE(keys['A']) << "dispatched before the quit was taken";
+    EXPECT_TRUE(keys[kKeyA]) << "dispatched before the quit was taken";
 }
 
 }  // namespace

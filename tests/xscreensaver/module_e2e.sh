@@ -14,7 +14,7 @@ set -u
 MODULE=$1
 HOST_WINDOW=$2
 CASE=$3
-WORK=$(mktemp -d /tmp/morva-module-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-module-XXXXXX)
 HOST_PID=
 MODULE_PID=
 cleanup() {
