@@ -9,7 +9,8 @@
 #   ... root               -root draws on the root window;
 #   ... environment        XSCREENSAVER_WINDOW wins over -root;
 #   ... missing-scene      the load log on standard output, the message on
-#                          standard error, no dialog, exit 1.
+#                          standard error, no dialog, exit 1;
+#   ... input-only         an InputOnly window: one line saying so, exit 1.
 set -u
 MODULE=$1
 HOST_WINDOW=$2
@@ -33,9 +34,9 @@ fail() {
     exit 1
 }
 
-# open_host_window <width> <height>: sets HOST_PID and HOST_ID.
+# open_host_window <width> <height> [input-only]: sets HOST_PID and HOST_ID.
 open_host_window() {
-    "$HOST_WINDOW" "$1" "$2" >"$WORK/host.id" &
+    "$HOST_WINDOW" "$@" >"$WORK/host.id" &
     HOST_PID=$!
     i=0
     while [ ! -s "$WORK/host.id" ]; do
@@ -170,12 +171,23 @@ missing_scene() {
         fail "the load log does not name the missing scene file"
 }
 
+input_only() {
+    open_host_window 200 150 input-only
+    start_module -window-id "$HOST_ID"
+    ends_within 100
+    [ "$STATUS" -eq 1 ] || fail "exit status $STATUS, expected 1"
+    [ "$(wc -l <"$WORK/module.err")" -eq 1 ] || fail "not one line on standard error"
+    grep -q "window $HOST_ID is InputOnly" "$WORK/module.err" || fail "the line does not say why"
+    cat "$WORK/module.err"
+}
+
 case "$CASE" in
 given-window) given_window ;;
 window-destroyed) window_destroyed ;;
 root) root_window ;;
 environment) environment_window ;;
 missing-scene) missing_scene ;;
+input-only) input_only ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "PASS: $CASE"
