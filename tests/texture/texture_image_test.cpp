@@ -264,6 +264,7 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         {"huge.bmp", bmpHeader(16383, 43690), tooLarge + "huge.bmp' (16383 x 43690)\n"},
         {"zero-width.bmp", bmpHeader(0, 4), cannotLoad + "zero-width.bmp'\n"},
         {"header-only.png", pngCutAfterHeader(4, 4), cannotLoad + "header-only.png'\n"},
+        {"huge.png", pngCutAfterHeader(30000, 30000), tooLarge + "huge.png' (30000 x 30000)\n"},
         {"absurd.tga", tgaHeader(65535, 65535), tooLarge + "absurd.tga' (65535 x 65535)\n"},
     };
     ASSERT_EQ(texture.loadImage("whole.bmp", nullptr), 0);
