@@ -18,6 +18,7 @@ struct HostWindow {
     bool doubleBuffered = true;
     int glxErrorBase = 0;
     int errorCount = 0;           // X errors other than the window's own end
+    bool quiet = false;           // errors are counted, not said (binding, closing)
     int reportedKinds = 0;        // how many of reported[] are filled
     XErrorEvent reported[8] = {}; // kinds already said once
     HostWindowSize size;
@@ -70,7 +71,9 @@ bool firstOfItsKind(HostWindow& w, const XErrorEvent& error)
 // Xlib's own handler ends the process on any error. A host may destroy its
 // window at any moment, so the requests already on their way fail: that is
 // the window going away, not a reason to die. Anything else is said once
-// and survived.
+// and survived. An error while the context is being bound means the window
+// cannot be drawn in, which attachGlContext says in a line of its own; what
+// fails while everything is released at the end is of no more use to anyone.
 int noteXError(Display* display, XErrorEvent* error)
 {
     if (watchedWindow != nullptr && meansWindowGone(*watchedWindow, *error)) {
@@ -79,7 +82,7 @@ int noteXError(Display* display, XErrorEvent* error)
     }
     if (watchedWindow != nullptr) {
         ++watchedWindow->errorCount;
-        if (!firstOfItsKind(*watchedWindow, *error))
+        if (watchedWindow->quiet || !firstOfItsKind(*watchedWindow, *error))
             return 0;
     }
     char text[160] = "";
@@ -299,8 +302,10 @@ bool attachGlContext(HostWindow* w)
     // The server answers a binding it cannot honour with an error, which
     // arrives only after a round trip.
     const int errorsBefore = w->errorCount;
+    w->quiet = true;
     const bool bound = glXMakeCurrent(w->display, w->window, w->context);
     XSync(w->display, False);
+    w->quiet = false;
     if (!bound || w->gone || w->errorCount != errorsBefore) {
         std::fprintf(stderr, "morva: cannot draw into window 0x%lx\n", w->window);
         return false;
@@ -362,6 +367,7 @@ void closeHostWindow(HostWindow* w)
 {
     if (w == nullptr)
         return;
+    w->quiet = true;
     if (w->context != nullptr) {
         glXMakeCurrent(w->display, None, nullptr);
         glXDestroyContext(w->display, w->context);
