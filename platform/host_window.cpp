@@ -22,6 +22,10 @@ struct HostWindow {
     GLXContext context = nullptr;
     bool doubleBuffered = true;
     int glxErrorBase = 0;
+    int errorCount = 0;           // X errors other than the window's own end
+    bool quiet = false;           // errors are counted, not said (binding, closing)
+    int reportedKinds = 0;        // how many of reported[] are filled
+    XErrorEvent reported[8] = {}; // kinds already said once
     HostWindowSize size;
     bool gone = false;            // destroyed, by the host or by the server
     bool closeRequested = false;  // own window: closed through the window manager
@@ -51,15 +55,40 @@ bool meansWindowGone(const HostWindow& w, const XErrorEvent& error)
                                    glxError == kGlxBadCurrentDrawable);
 }
 
+// A request that fails on one frame fails on every frame after it: each
+// kind of error (code and request) is said the first time only. Past the
+// last slot, new kinds are no longer said either.
+bool firstOfItsKind(HostWindow& w, const XErrorEvent& error)
+{
+    for (int i = 0; i < w.reportedKinds; ++i) {
+        const XErrorEvent& seen = w.reported[i];
+        if (seen.error_code == error.error_code && seen.request_code == error.request_code &&
+            seen.minor_code == error.minor_code)
+            return false;
+    }
+    constexpr int kSlots = sizeof w.reported / sizeof w.reported[0];
+    if (w.reportedKinds == kSlots)
+        return false;
+    w.reported[w.reportedKinds++] = error;
+    return true;
+}
+
 // Xlib's own handler ends the process on any error. A host may destroy its
 // window at any moment, so the requests already on their way fail: that is
-// the window going away, not a reason to die. Anything else is said and
-// survived.
+// the window going away, not a reason to die. Anything else is said once
+// and survived. An error while the context is being bound means the window
+// cannot be drawn in, which attachGlContext says in a line of its own; what
+// fails while everything is released at the end is of no more use to anyone.
 int noteXError(Display* display, XErrorEvent* error)
 {
     if (watchedWindow != nullptr && meansWindowGone(*watchedWindow, *error)) {
         watchedWindow->gone = true;
         return 0;
+    }
+    if (watchedWindow != nullptr) {
+        ++watchedWindow->errorCount;
+        if (watchedWindow->quiet || !firstOfItsKind(*watchedWindow, *error))
+            return 0;
     }
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -152,12 +181,29 @@ void placeOwnWindow(Display* display, Window window, const HostWindowRequest& re
     XSetWMNormalHints(display, window, &hints);
 }
 
+// Takes input, shows nothing: no visual, colour map or background.
+void createInputOnlyWindow(HostWindow& w, const HostWindowRequest& request)
+{
+    XSetWindowAttributes set = {};
+    set.event_mask = StructureNotifyMask;
+    w.window = XCreateWindow(w.display, DefaultRootWindow(w.display), 0, 0,
+                             static_cast<unsigned>(request.width),
+                             static_cast<unsigned>(request.height), 0, 0, InputOnly,
+                             CopyFromParent, CWEventMask, &set);
+    w.own = true;
+    XMapWindow(w.display, w.window);
+}
+
 // Black behind the first frame and in the strips a resize uncovers, rather
 // than whatever was on the screen there.
 bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
 {
     Display* display = w.display;
     const int screen = DefaultScreen(display);
+    if (request.inputOnly) {
+        createInputOnlyWindow(w, request);
+        return true;
+    }
     XVisualInfo* visual = chooseOwnVisual(display, screen);
     if (visual == nullptr) {
         std::fprintf(stderr, "morva: the display has no RGBA GL visual\n");
@@ -223,6 +269,12 @@ bool readWindowState(HostWindow& w)
     }
     w.size.width = attributes.width;
     w.size.height = attributes.height;
+    // GL binds to it without complaint, then every frame fails on the server.
+    if (attributes.c_class == InputOnly && !w.own) {
+        std::fprintf(stderr, "morva: window 0x%lx is InputOnly: nothing can be drawn in it\n",
+                     w.window);
+        return false;
+    }
 
     XVisualInfo wanted = {};
     wanted.visualid = XVisualIDFromVisual(attributes.visual);
@@ -295,7 +347,14 @@ bool attachGlContext(HostWindow* w)
         std::fprintf(stderr, "morva: cannot create a GLX context for window 0x%lx\n", w->window);
         return false;
     }
-    if (!glXMakeCurrent(w->display, w->window, w->context) || w->gone) {
+    // The server answers a binding it cannot honour with an error, which
+    // arrives only after a round trip.
+    const int errorsBefore = w->errorCount;
+    w->quiet = true;
+    const bool bound = glXMakeCurrent(w->display, w->window, w->context);
+    XSync(w->display, False);
+    w->quiet = false;
+    if (!bound || w->gone || w->errorCount != errorsBefore) {
         std::fprintf(stderr, "morva: cannot draw into window 0x%lx\n", w->window);
         return false;
     }
@@ -362,6 +421,7 @@ void closeHostWindow(HostWindow* w)
 {
     if (w == nullptr)
         return;
+    w->quiet = true;
     if (w->context != nullptr) {
         glXMakeCurrent(w->display, None, nullptr);
         glXDestroyContext(w->display, w->context);

@@ -40,6 +40,9 @@ struct HostWindowRequest {
     HostGeometry geometry;           // OwnWindow only
     const char* title = "";          // OwnWindow only
     const char* className = "";      // OwnWindow only: WM_CLASS, with "morva" as its name
+    // OwnWindow only: an InputOnly window, which takes input but shows
+    // nothing, as a careless or hostile host might hand over.
+    bool inputOnly = false;
 };
 
 struct HostWindowSize {
@@ -57,12 +60,14 @@ struct HostWindow;  // opaque: the display connection, the window and its GLX co
 
 // Opens the display (named, or $DISPLAY), finds or creates the window and starts following its size
 // and lifetime. No GL yet. Null (and one line on standard error saying why)
-// when there is no display or no such window.
+// when there is no display or no such window, or a given window is
+// InputOnly and so can never be drawn in.
 HostWindow* openHostWindow(const HostWindowRequest& request);
 
 // Makes a GLX context on the window's visual and makes it current. A visual
 // without double buffering is drawn in its front buffer. False (and a line
-// on standard error) when the visual has no RGBA GL support or GLX refuses.
+// on standard error) when the visual has no RGBA GL support or GLX refuses,
+// also when the server answers the binding with an X error.
 bool attachGlContext(HostWindow* window);
 
 // Once the context is current and nothing is drawn yet: whether the GL keeps

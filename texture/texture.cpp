@@ -1,7 +1,9 @@
 #include "texture/texture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 
 #include <GL/gl.h>
@@ -9,8 +11,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "gl/render_device.h"
 #include "core/text_file.h"
+#include "gl/render_device.h"
+#include "texture/image_header.h"
 
 const SDL_PixelFormat Rgba8888Format = {
     nullptr,                                        // palette
@@ -23,6 +26,42 @@ const SDL_PixelFormat Rgba8888Format = {
 };
 
 namespace {
+
+// The load log's lines about one image file; each is followed by the file
+// name and a closing single quote.
+constexpr char kCannotLoadImage[] = "Error: cannot load image '";
+constexpr char kImageTooLarge[] = "Error: image too large '";
+
+// The pixel depths SDL converts from. A file cut inside its header can
+// decode to a surface of none of them, or without pixels or area, from
+// fields the decoder never read.
+constexpr uint8_t kImageBitsPerPixel[] = {8, 15, 16, 24, 32};
+
+void logImageLine(std::ostream* log, const char* text, const char* name)
+{
+    if (log != nullptr)
+        *log << text << (name != nullptr ? name : "") << '\'' << '\n' << std::flush;
+}
+
+void logTooLarge(std::ostream* log, const char* name, int64_t width, int64_t height)
+{
+    if (log != nullptr)
+        *log << kImageTooLarge << (name != nullptr ? name : "") << "' (" << width << " x "
+             << height << ")\n"
+             << std::flush;
+}
+
+bool isDecodedImage(const SDL_Surface* surface)
+{
+    const SDL_PixelFormat* format = surface->format;
+    if (format == nullptr || surface->pixels == nullptr || surface->w <= 0 || surface->h <= 0)
+        return false;
+    if (std::find(std::begin(kImageBitsPerPixel), std::end(kImageBitsPerPixel),
+                  format->BitsPerPixel) == std::end(kImageBitsPerPixel))
+        return false;
+    return format->BytesPerPixel == (format->BitsPerPixel + 7) / 8 &&
+           surface->pitch >= surface->w * format->BytesPerPixel;
+}
 
 // SDL 1.2 takes formats as non-const pointers but only reads them.
 SDL_PixelFormat* rgbaFormat() { return const_cast<SDL_PixelFormat*>(&Rgba8888Format); }
@@ -96,11 +135,23 @@ int Texture::loadImage(const char* name, std::ostream* log)
 {
     // Only regular files are handed to the decoder: a device or FIFO named
     // in a pool file would otherwise block the load.
-    SDL_Surface* decoded = isRegularFile(name) ? IMG_Load(name) : nullptr;
-    if (decoded == nullptr) {
-        if (log != nullptr)
-            *log << "Error: cannot load image '" << (name != nullptr ? name : "") << '\'' << '\n'
-                 << std::flush;
+    const bool regular = isRegularFile(name);
+    const DeclaredImageSize declared = regular ? readDeclaredImageSize(name) : DeclaredImageSize{};
+    if (declared.known && !fitsAsRgba(declared.width, declared.height)) {
+        logTooLarge(log, name, declared.width, declared.height);
+        return -1;
+    }
+    SDL_Surface* decoded = regular ? IMG_Load(name) : nullptr;
+    if (decoded == nullptr || !isDecodedImage(decoded)) {
+        if (decoded != nullptr)
+            SDL_FreeSurface(decoded);
+        logImageLine(log, kCannotLoadImage, name);
+        return -1;
+    }
+    // Converting or reducing it would overflow SDL's 32-bit surface sizes.
+    if (!fitsAsRgba(decoded->w, decoded->h)) {
+        logTooLarge(log, name, decoded->w, decoded->h);
+        SDL_FreeSurface(decoded);
         return -1;
     }
     freeImage();

@@ -39,7 +39,8 @@ struct Texture {
 
     // Decodes the file, normalises it to 8-bit or RGBA and reduces it to the
     // texture limit. 0 on success; -1 on failure, with a log line only when
-    // the file could not be decoded (the record is then left as it was).
+    // the file could not be decoded, decoded to no image, or is too large to
+    // be converted (the record is then left as it was).
     int loadImage(const char* fileName, std::ostream* log);
     void freeImage();
     // Nearest-sample reduction of the current image into a pixel buffer of

@@ -7,6 +7,8 @@
 #include <SDL/SDL.h>
 #include <sys/stat.h>
 
+#include "support/temporary_directory.h"
+
 namespace {
 
 constexpr int kTextureSize = 64;
@@ -57,10 +59,9 @@ std::string shaderPool(int shaderCount)
 
 std::string writeFixtureScene(int shaderCount)
 {
-    char pattern[] = "/tmp/morva-scene-XXXXXX";
-    if (!mkdtemp(pattern))
+    const std::string root = makeTemporaryDirectory("morva-scene");
+    if (root.empty())
         return std::string();
-    const std::string root = pattern;
     const std::string data = root + "/###morva!_data###";
     const bool written =
         mkdir(data.c_str(), 0755) == 0 && writeTexture(data + "/glow.bmp") &&

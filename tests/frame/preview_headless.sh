@@ -5,7 +5,7 @@
 #   preview_headless.sh <morva-preview executable>
 set -u
 PREVIEW=$1
-WORK=$(mktemp -d /tmp/morva-preview-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-preview-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -11,7 +11,7 @@
 set -u
 MORVA=$1
 CASE=$2
-WORK=$(mktemp -d /tmp/morva-e2e-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-e2e-XXXXXX)
 pid=
 # A saver left running would cover the display for the tests that follow.
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$WORK"' EXIT

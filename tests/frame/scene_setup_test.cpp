@@ -16,6 +16,7 @@
 #include "fixture_scene.h"
 #include "platform/gl_window.h"
 #include "shell/saver_core.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ constexpr char kMessage[] = "erreur : datas untrouvable";
 
 std::string emptyDirectory()
 {
-    char pattern[] = "/tmp/morva-empty-XXXXXX";
-    return mkdtemp(pattern) ? std::string(pattern) : std::string();
+    return makeTemporaryDirectory("morva-empty");
 }
 
 void setUpIn(const std::string& windowsDir)

@@ -17,6 +17,7 @@
 #include "shader/shader_parser.h"
 #include "shader/shader_pool.h"
 #include "shader_test_files.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -336,9 +337,9 @@ TEST(ShaderParser, OnlyRegularFilesAreOpened)
 {
     // A directory, or a FIFO nobody writes to, would open (or block) on
     // Linux; neither is a shader pool, so both fail at once as unopenable.
-    char fifoDir[] = "/tmp/morva_shader_fifo_XXXXXX";
-    ASSERT_NE(mkdtemp(fifoDir), nullptr);
-    const std::string fifo = std::string(fifoDir) + "/pool";
+    const std::string fifoDir = makeTemporaryDirectory("morva_shader_fifo");
+    ASSERT_FALSE(fifoDir.empty());
+    const std::string fifo = fifoDir + "/pool";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     for (const char* name : {"/tmp", fifo.c_str()}) {
@@ -349,7 +350,7 @@ TEST(ShaderParser, OnlyRegularFilesAreOpened)
         EXPECT_EQ(pool.count, 0u);
     }
     unlink(fifo.c_str());
-    rmdir(fifoDir);
+    rmdir(fifoDir.c_str());
 }
 
 TEST(ShaderParser, LoadingAgainAppendsToThePool)

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include "shader_test_files.h"
+#include "support/temporary_directory.h"
 
 TempFile::TempFile(const std::string& text)
 {
-    char name[] = "/tmp/morva_shader_XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = temporaryFolder() + "/morva_shader_XXXXXX";
+    const int fd = mkstemp(name.data());
     if (fd < 0)
         std::abort();
     path_ = name;

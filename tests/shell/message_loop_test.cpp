@@ -143,12 +143,13 @@ TEST_F(MessageLoop, EscapeEndsItBeforeTheSwap)
 
 TEST_F(MessageLoop, AQuitRequestEndsItWithTheRequestsCodeAfterEarlierMessages)
 {
-    postMessage(saverWindowState.window, WM_KEYDOWN, 'A', 1);
+    constexpr uint8_t kKeyA = 'A';  // letters are their own virtual-key codes
+    postMessage(saverWindowState.window, WM_KEYDOWN, kKeyA, 1);
     postQuitMessage(0);
     std::chrono::milliseconds took{};
     EXPECT_EQ(runWithWatchdog(took), 0);
     EXPECT_LT(took, 25s);
-    EXPECT_TRUE(saverWindowState.keys['A']) << "dispatched before the quit was taken";
+    EXPECT_TRUE(saverWindowState.keys[kKeyA]) << "dispatched before the quit was taken";
 }
 
 TEST_F(MessageLoop, NothingIsSwappedWhileTheMonitorSleepsAndASignalStillEndsIt)

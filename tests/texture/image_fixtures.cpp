@@ -22,15 +22,6 @@ void put32(std::vector<uint8_t>& out, uint32_t value)
     put16(out, value >> 16);
 }
 
-void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr)
-        throw std::runtime_error("cannot write fixture " + name);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void fillSurface(SDL_Surface* surface, const PixelPattern& pattern)
 {
     for (int y = 0; y < surface->h; ++y) {
@@ -46,6 +37,28 @@ void fillSurface(SDL_Surface* surface, const PixelPattern& pattern)
 }
 
 }  // namespace
+
+void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
+        throw std::runtime_error("cannot write fixture " + name);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::vector<uint8_t> readBinaryFile(const std::string& name)
+{
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr)
+        throw std::runtime_error("cannot read fixture " + name);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
 
 ScratchDirectory::ScratchDirectory()
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -25,6 +26,8 @@ private:
 };
 
 void writeTextFile(const std::string& name, const std::string& content);
+void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readBinaryFile(const std::string& name);
 
 // Colour of a fixture pixel; every image kind below fills itself from one.
 struct Rgba {

@@ -3,6 +3,7 @@
 // what a failed load leaves in the record.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,84 @@ bool isRgba8888(const SDL_Surface* image)
 const uint8_t* rgbaBytes(const SDL_Surface* image, int x, int y)
 {
     return static_cast<const uint8_t*>(image->pixels) + y * image->pitch + x * 4;
+}
+
+void putLe16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void putLe32(std::vector<uint8_t>& out, uint32_t value)
+{
+    putLe16(out, value & 0xFFFF);
+    putLe16(out, value >> 16);
+}
+
+void putBe32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// The 54-byte header of an uncompressed 24-bit BMP of the stated size,
+// followed by the first pixel bytes only.
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height)
+{
+    const uint32_t pitch = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    const uint32_t dataSize = pitch * static_cast<uint32_t>(height);
+    std::vector<uint8_t> out{'B', 'M'};
+    putLe32(out, 54 + dataSize);
+    putLe32(out, 0);
+    putLe32(out, 54);
+    putLe32(out, 40);  // BITMAPINFOHEADER
+    putLe32(out, static_cast<uint32_t>(width));
+    putLe32(out, static_cast<uint32_t>(height));
+    putLe16(out, 1);
+    putLe16(out, 24);
+    putLe32(out, 0);
+    putLe32(out, dataSize);
+    for (int i = 0; i < 4; ++i)
+        putLe32(out, 0);
+    out.insert(out.end(), 64, 0x80);
+    return out;
+}
+
+uint32_t pngCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG's signature and a valid IHDR chunk (8-bit RGB), and nothing after.
+std::vector<uint8_t> pngCutAfterHeader(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    putBe32(out, 13);
+    const size_t chunk = out.size();
+    out.insert(out.end(), {'I', 'H', 'D', 'R'});
+    putBe32(out, width);
+    putBe32(out, height);
+    out.insert(out.end(), {8, 2, 0, 0, 0});
+    putBe32(out, pngCrc(out.data() + chunk, out.size() - chunk));
+    return out;
+}
+
+// An uncompressed 32-bit TGA header of the stated size, and a few pixels.
+std::vector<uint8_t> tgaHeader(uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    putLe16(out, width);
+    putLe16(out, height);
+    out.push_back(32);
+    out.push_back(8 | 0x20);
+    out.insert(out.end(), 64, 0x80);
+    return out;
 }
 
 class TextureImageTest : public ::testing::Test {
@@ -75,7 +154,7 @@ TEST_F(TextureImageTest, SizeIsLimitedPerAxisByNearestSampling)
         int width, height, expectedWidth, expectedHeight;
     } cases[] = {
         {600, 400, 512, 400}, {300, 200, 300, 200}, {1024, 256, 512, 256},
-        {2048, 2048, 512, 512}, {3, 700, 3, 512},
+        {2048, 2048, 512, 512}, {3, 700, 3, 512}, {600, 3, 512, 3}, {3, 600, 3, 512},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -162,6 +241,43 @@ TEST_F(TextureImageTest, FailedDecodeKeepsThePreviousImage)
     texture.freeImage();
     EXPECT_EQ(texture.image, nullptr);
     texture.freeImage();  // twice is harmless
+}
+
+// Damaged or absurd files are refused with their log line, before any
+// conversion and without the allocation an absurd header asks for, and the
+// record keeps the image it had.
+TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
+{
+    saveBmp24("whole.bmp", 4, 4, coordinatePattern);
+    const std::vector<uint8_t> whole = readBinaryFile("whole.bmp");
+    auto cut = [&](size_t length) { return std::vector<uint8_t>(whole.begin(), whole.begin() + length); };
+    const std::string cannotLoad = "Error: cannot load image '";
+    const std::string tooLarge = "Error: image too large '";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string line;
+    } cases[] = {
+        {"cut14.bmp", cut(14), cannotLoad + "cut14.bmp'\n"},
+        {"cut20.bmp", cut(20), cannotLoad + "cut20.bmp'\n"},
+        {"cut54.bmp", cut(54), cannotLoad + "cut54.bmp'\n"},
+        {"huge.bmp", bmpHeader(16383, 43690), tooLarge + "huge.bmp' (16383 x 43690)\n"},
+        {"zero-width.bmp", bmpHeader(0, 4), cannotLoad + "zero-width.bmp'\n"},
+        {"header-only.png", pngCutAfterHeader(4, 4), cannotLoad + "header-only.png'\n"},
+        {"huge.png", pngCutAfterHeader(30000, 30000), tooLarge + "huge.png' (30000 x 30000)\n"},
+        {"absurd.tga", tgaHeader(65535, 65535), tooLarge + "absurd.tga' (65535 x 65535)\n"},
+    };
+    ASSERT_EQ(texture.loadImage("whole.bmp", nullptr), 0);
+    SDL_Surface* before = texture.image;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBinaryFile(c.name, c.bytes);
+        std::ostringstream log;
+        EXPECT_EQ(texture.loadImage(c.name, &log), -1);
+        EXPECT_EQ(log.str(), c.line);
+        EXPECT_EQ(texture.image, before);
+        EXPECT_STREQ(texture.fileName.text(), "whole.bmp");
+    }
 }
 
 TEST(RenderDeviceLimits, StartAt512WithoutMultitexture)

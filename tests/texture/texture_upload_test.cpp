@@ -171,15 +171,40 @@ TEST(GlErrorReport, WritesTheCodeAndItsText)
     }
 }
 
+// What a death-test child makes before its upload ends the process. The
+// upload leaves through exit(), which destroys static objects but never a
+// function's locals, so each child keeps its window and texture in one
+// static object and both are released on the way out: the texture first,
+// while its context is still current, then the window.
+struct WindowCloser {
+    GlWindow* window = nullptr;
+    ~WindowCloser()
+    {
+        if (window != nullptr)
+            closeGlWindow(window);
+    }
+};
+
+struct ExitingUpload {
+    WindowCloser window;  // declared first, so destroyed last
+    Texture texture;
+};
+
+ExitingUpload& openExitingUpload(const char* title)
+{
+    static ExitingUpload upload;
+    upload.window.window = openGlWindow(32, 32, title);
+    if (upload.window.window == nullptr)
+        std::exit(3);
+    return upload;
+}
+
 // A texture taller than any GL accepts makes the upload itself fail.
 void uploadTooTallTexture()
 {
-    GlWindow* window = openGlWindow(32, 32, "texture upload error");
-    if (window == nullptr)
-        std::exit(3);
+    Texture& texture = openExitingUpload("texture upload error").texture;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    Texture texture;
     texture.image = SDL_CreateRGBSurface(0, 1, largest + 1, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     if (texture.image == nullptr)
         std::exit(4);
@@ -188,11 +213,8 @@ void uploadTooTallTexture()
 
 void uploadAfterPendingError()
 {
-    GlWindow* window = openGlWindow(32, 32, "texture upload error");
-    if (window == nullptr)
-        std::exit(3);
+    Texture& texture = openExitingUpload("texture upload error").texture;
     glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
-    Texture texture;
     std::exit(texture.upload());  // no image, but the error is read all the same
 }
 
@@ -204,10 +226,7 @@ void uploadOnPowerOfTwoOnlyGl(bool mipmap)
 {
     setenv("MESA_GL_VERSION_OVERRIDE", "1.5", 1);
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_non_power_of_two", 1);
-    GlWindow* window = openGlWindow(32, 32, "power-of-two upload");
-    if (window == nullptr)
-        std::exit(3);
-    Texture texture;
+    Texture& texture = openExitingUpload("power-of-two upload").texture;
     texture.image = SDL_CreateRGBSurface(0, 300, 200, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     if (texture.image == nullptr)
         std::exit(4);

@@ -3,10 +3,13 @@
 // SIGTERM, SIGINT or the window manager's close. Nothing is drawn into it,
 // so whatever shows in it came from the module under test.
 //
-//   host_test_window <width> <height>
+//   host_test_window <width> <height> [input-only]
+//
+// input-only makes an InputOnly window instead, which nothing can draw in.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -22,8 +25,9 @@ extern "C" void requestStop(int) { stopRequested = 1; }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: host_test_window <width> <height>\n");
+    const bool inputOnly = argc == 4 && std::strcmp(argv[3], "input-only") == 0;
+    if (argc != 3 && !inputOnly) {
+        std::fprintf(stderr, "usage: host_test_window <width> <height> [input-only]\n");
         return 2;
     }
     std::signal(SIGTERM, requestStop);
@@ -34,6 +38,7 @@ int main(int argc, char** argv)
     request.width = std::atoi(argv[1]);
     request.height = std::atoi(argv[2]);
     request.title = "host test window";
+    request.inputOnly = inputOnly;
     HostWindow* window = openHostWindow(request);
     if (window == nullptr)
         return 1;

@@ -7,7 +7,7 @@ set -u
 CMAKE=$1
 BUILD=$2
 HOST_WINDOW=$3
-PREFIX=$(mktemp -d /tmp/morva-prefix-XXXXXX)
+PREFIX=$(mktemp -d "${TMPDIR:-/tmp}"/morva-prefix-XXXXXX)
 PID=
 HOST_PID=
 cleanup() {

@@ -11,12 +11,13 @@
 #   ... missing-scene      the load log on standard output, the message on
 #                          standard error, no dialog, exit 1;
 #   ... gl-error           a texture the GL refuses on upload: the GL error
-#                          line alone on standard error, exit 255 (-1).
+#                          line alone on standard error, exit 255 (-1);
+#   ... input-only         an InputOnly window: one line saying so, exit 1.
 set -u
 MODULE=$1
 HOST_WINDOW=$2
 CASE=$3
-WORK=$(mktemp -d /tmp/morva-module-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-module-XXXXXX)
 HOST_PID=
 MODULE_PID=
 cleanup() {
@@ -35,9 +36,9 @@ fail() {
     exit 1
 }
 
-# open_host_window <width> <height>: sets HOST_PID and HOST_ID.
+# open_host_window <width> <height> [input-only]: sets HOST_PID and HOST_ID.
 open_host_window() {
-    "$HOST_WINDOW" "$1" "$2" >"$WORK/host.id" &
+    "$HOST_WINDOW" "$@" >"$WORK/host.id" &
     HOST_PID=$!
     i=0
     while [ ! -s "$WORK/host.id" ]; do
@@ -183,6 +184,16 @@ gl_error() {
         fail "standard error holds more or less than the GL error line"
 }
 
+input_only() {
+    open_host_window 200 150 input-only
+    start_module -window-id "$HOST_ID"
+    ends_within 100
+    [ "$STATUS" -eq 1 ] || fail "exit status $STATUS, expected 1"
+    [ "$(wc -l <"$WORK/module.err")" -eq 1 ] || fail "not one line on standard error"
+    grep -q "window $HOST_ID is InputOnly" "$WORK/module.err" || fail "the line does not say why"
+    cat "$WORK/module.err"
+}
+
 case "$CASE" in
 given-window) given_window ;;
 window-destroyed) window_destroyed ;;
@@ -190,6 +201,7 @@ root) root_window ;;
 environment) environment_window ;;
 missing-scene) missing_scene ;;
 gl-error) gl_error ;;
+input-only) input_only ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "PASS: $CASE"
