@@ -161,7 +161,6 @@ TEST_F(MessageLoop, NothingIsSwappedWhileTheMonitorSleepsAndASignalStillEndsIt)
     paintBackBufferGreen();
 
     std::atomic<bool> swappedAsleep{false}, shownAwake{false};
-    std::atomic<long long> endedAfterSignalMs{-1};
     std::thread sleeper([&] {
         const auto asleepUntil = std::chrono::steady_clock::now() + 2s;
         while (std::chrono::steady_clock::now() < asleepUntil)
