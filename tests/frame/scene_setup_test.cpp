@@ -34,6 +34,18 @@ void setUpIn(const std::string& windowsDir)
     std::exit(saverExitCode(setupScene()));
 }
 
+// A death-test child leaves through exit(), which runs static destructors but
+// never a function's locals: its window lives in a static, so it is closed on
+// the way out and LeakSanitizer finds nothing held.
+struct ChildWindow {
+    GlWindow* window = nullptr;
+    ~ChildWindow()
+    {
+        if (window != nullptr)
+            closeGlWindow(window);
+    }
+};
+
 }  // namespace
 
 TEST(SceneSetupDeathTest, MissingSceneShowsTheMessageAndExitsWithOne)
@@ -79,7 +91,9 @@ TEST(SceneSetupDeathTest, AGlErrorWhileUploadingIsReportedAloneAndExitsWithMinus
     ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(
         {
-            if (openGlWindow(32, 32, "scene set-up GL error") == nullptr)
+            static ChildWindow child;
+            child.window = openGlWindow(32, 32, "scene set-up GL error");
+            if (child.window == nullptr)
                 std::exit(3);
             glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
             setUpIn(dir);
