@@ -2,7 +2,6 @@
 // holds afterwards and the load log.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "shader/shader_parser.h"
 #include "shader/shader_pool.h"
 #include "shader_test_files.h"
+#include "support/fclose_hook.h"
 
 namespace {
 
@@ -269,30 +269,6 @@ TEST(ShaderParser, LogLines)
     }
 }
 
-namespace {
-
-// fclose can be made to fail for the stream of one file, told apart by its
-// device and inode (the logs are temporary files too).
-std::string failCloseOf;
-
-bool streamIsFile(FILE* stream, const std::string& path)
-{
-    struct stat open, named;
-    return fstat(fileno(stream), &open) == 0 && stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-}  // namespace
-
-extern "C" int fclose(FILE* stream)
-{
-    using Close = int (*)(FILE*);
-    static Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
-    const bool fail = !failCloseOf.empty() && stream != nullptr && streamIsFile(stream, failCloseOf);
-    const int result = realClose(stream);
-    return fail ? EOF : result;
-}
-
 TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
 {
     struct Case {
@@ -311,9 +287,12 @@ TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
         TempFile file(c.file);
         std::ostringstream log;
         ShaderPool pool;
-        failCloseOf = file.path();
-        const int status = pool.load(file.path(), &log);
-        failCloseOf.clear();
+        int status = 0;
+        {
+            // By device and inode: the log is a temporary file too.
+            FailingClose failing(streamOfFile(file.path()));
+            status = pool.load(file.path(), &log);
+        }
         EXPECT_EQ(status, kShaderCannotClose);
         EXPECT_EQ(log.str(), std::string("Loading ") + file.path() + "... " + c.log);
         EXPECT_STREQ(pool.fileName.text(), "");
