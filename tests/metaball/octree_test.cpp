@@ -1,5 +1,9 @@
 // The adaptive octree polygoniser: culling, pruning, node use and the
 // absence of per-frame heap allocation.
+//
+// Sections: 1. the fixture; 2. culling and pruning; 3. node use and
+// allocation; 4. the same triangles as a full grid and a small ring; 5. the
+// node pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include "support/gl_trace.h"
 
 namespace {
+
+// --- 1. The fixture
 
 struct Octree : ::testing::Test {
     MetaballSurface surface;
@@ -58,6 +64,8 @@ uint32_t countNodes(const OctreeNode* node)
             n += countNodes(child);
     return n;
 }
+
+// --- 2. Culling and pruning
 
 TEST_F(Octree, BoundsOutOfViewMakeNoCallAtAll)
 {
@@ -159,6 +167,8 @@ TEST_F(Octree, ChildOutOfViewIsSkipped)
     }
 }
 
+// --- 3. Node use and allocation
+
 TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
 {
     SceneBlobs scene(12345);
@@ -205,6 +215,8 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
     EXPECT_EQ(nodePool.capacity, 4681u);
     EXPECT_GT(glTrace.count(GlFunction::Begin), 0u);
 }
+
+// --- 4. The same triangles as a full grid and a small ring
 
 // Triangles as sorted lists of (texture coordinate, vertex) so two emissions
 // can be compared regardless of order.
@@ -285,6 +297,8 @@ TEST_F(Octree, RingTooSmallForTheFrameStillDrawsTheSameSurface)
     EXPECT_EQ(nodePool.capacity, 7u);
     EXPECT_TRUE(recordedTriangles() == full);
 }
+
+// --- 5. The node pool
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
 {

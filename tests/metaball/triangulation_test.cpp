@@ -1,4 +1,7 @@
 // The marching-cubes tables and the triangulation of one cell into GL calls.
+//
+// Sections: 1. the marching-cubes tables; 2. the GL calls of one cell;
+// 3. edge interpolation and texture coordinates.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +16,8 @@
 #include "support/gl_trace.h"
 
 namespace {
+
+// --- 1. The marching-cubes tables
 
 int32_t crossedEdges(int mask)
 {
@@ -217,6 +222,8 @@ TEST(MarchingCubesTables, KnownRows)
 // lies a quarter of the way from its outside corner, so a point taken from
 // the wrong end or with the values of the wrong corners shows. The surface
 // has no blobs, so the field at the edge points is 0.
+// --- 2. The GL calls of one cell
+
 GridCell unitCell(uint8_t mask)
 {
     GridCell cell;
@@ -276,6 +283,8 @@ TEST_F(Triangulation, FiveTriangleRowEmitsFifteenVertices)
     EXPECT_EQ(glTrace.count(GlFunction::Begin), 1u);
     EXPECT_EQ(glTrace.count(GlFunction::End), 1u);
 }
+
+// --- 3. Edge interpolation and texture coordinates
 
 TEST_F(Triangulation, EdgeStartingAtTheIsoLevelPutsTheVertexOnItsFirstCorner)
 {

@@ -1,5 +1,8 @@
 // Shader application as a sequence of GL calls, recorded by the GL trace
 // (no GL context exists; queries answer successive numbers).
+//
+// Sections: 1. the fixture; 2. shaders applied one after another; 3. texture
+// units; 4. multitexture layers; 5. reapply and capture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +19,8 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// --- 1. The fixture
 
 // Each test starts from a fresh cache, and with or without the multitexture
 // entry point.
@@ -84,6 +89,8 @@ protected:
 };
 
 }  // namespace
+
+// --- 2. Shaders applied one after another
 
 TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
 {
@@ -169,6 +176,8 @@ TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 0)"}));
 }
 
+// --- 3. Texture units
+
 TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
 {
     useMultitexture(true);
@@ -199,6 +208,8 @@ TEST_F(ApplyCalls, SetTextureUnitsWithoutTheEntryPointSwitchesTheActiveUnit)
     EXPECT_EQ(glStateCache.enabledUnits, 3u);
     EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"glDisable(GL_TEXTURE_2D)"}));
 }
+
+// --- 4. Multitexture layers
 
 TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
 {
@@ -244,6 +255,8 @@ TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
     ASSERT_EQ(captured.size(), 7u);
     EXPECT_EQ(captured.front(), "glBindTexture(GL_TEXTURE_2D, 20)");
 }
+
+// --- 5. Reapply and capture
 
 TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
 {

@@ -1,5 +1,8 @@
 // The shader pool reader, as a table of small files: statuses, what the pool
 // holds afterwards and the load log.
+//
+// Sections: 1. helpers and the table of small files; 2. the table, the log
+// and a failed close; 3. what a load leaves; 4. messages and the scanner.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +34,8 @@ const char kExample[] =
 const ColorLayer& colorAt(const Shader& s, uint32_t i) { return *static_cast<const ColorLayer*>(s.layers[i]); }
 const BlendLayer& blendAt(const Shader& s, uint32_t i) { return *static_cast<const BlendLayer*>(s.layers[i]); }
 const TextureLayer& textureAt(const Shader& s, uint32_t i) { return *static_cast<const TextureLayer*>(s.layers[i]); }
+// --- 1. Helpers and the table of small files
+
 const MultitextureLayer& multiAt(const Shader& s, uint32_t i)
 {
     return *static_cast<const MultitextureLayer*>(s.layers[i]);
@@ -226,6 +231,8 @@ const ParseCase kParseCases[] = {
 
 }  // namespace
 
+// --- 2. The table, the log and a failed close
+
 TEST(ShaderParser, FileTable)
 {
     for (const ParseCase& c : kParseCases) {
@@ -299,6 +306,8 @@ TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
     }
 }
 
+// --- 3. What a load leaves
+
 TEST(ShaderParser, MissingFileLeavesThePoolAlone)
 {
     TempFile file(kExample);
@@ -340,6 +349,8 @@ TEST(ShaderParser, LoadingAgainAppendsToThePool)
     EXPECT_EQ(pool.count, 2u);
     EXPECT_STREQ(pool.items[1].name.text(), "surface00");
 }
+
+// --- 4. Messages and the scanner
 
 TEST(ShaderParser, MessageTable)
 {

@@ -19,9 +19,7 @@
 
 GlTrace glTrace;
 
-// ---------------------------------------------------------------------------
-// 1. The function table: names and how each argument reads
-// ---------------------------------------------------------------------------
+// --- 1. The function table: names and how each argument reads
 namespace {
 
 // One letter per kept argument: E an enumerant, P a primitive mode, F a blend
@@ -94,9 +92,7 @@ const FunctionInfo& infoOf(GlFunction f) { return kFunctions[size_t(f)]; }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// 2. Enumerant names
-// ---------------------------------------------------------------------------
+// --- 2. Enumerant names
 namespace {
 
 struct EnumName {
@@ -173,9 +169,7 @@ const char* nameIn(const EnumName (&table)[N], double value)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// 3. Keeping, counting and passing a call on
-// ---------------------------------------------------------------------------
+// --- 3. Keeping, counting and passing a call on
 void GlTrace::clear()
 {
     calls.clear();
@@ -204,17 +198,12 @@ namespace {
 
 using F = GlFunction;
 
-// Counts and keeps the call as the mode says; true when it is to be made on
-// the real GL too.
-bool keep(GlFunction f, std::initializer_list<double> args, const void* pointer = nullptr,
-          const GLfloat* values = nullptr, size_t valueCount = 0)
+// Keeps a call (Record and PassThrough modes, not paused).
+__attribute__((noinline)) void keepCall(GlFunction f, std::initializer_list<double> args, const void* pointer,
+                                        const GLfloat* values, size_t valueCount)
 {
     GlTrace& t = glTrace;
-    if (t.paused)
-        return t.mode == GlTraceMode::PassThrough;
     ++t.counts[size_t(f)];
-    if (t.mode == GlTraceMode::Count)
-        return false;
     GlTraceCall c;
     c.function = f;
     c.pointer = pointer;
@@ -225,6 +214,22 @@ bool keep(GlFunction f, std::initializer_list<double> args, const void* pointer 
     t.calls.push_back(c);
     if (t.observer != nullptr)
         t.observer(t.calls.back());
+}
+
+// Counts and keeps the call as the mode says; true when it is to be made on
+// the real GL too. Counting alone stays a few instructions, since the
+// benchmark's figures include it.
+inline bool keep(GlFunction f, std::initializer_list<double> args, const void* pointer = nullptr,
+                 const GLfloat* values = nullptr, size_t valueCount = 0)
+{
+    GlTrace& t = glTrace;
+    if (t.paused)
+        return t.mode == GlTraceMode::PassThrough;
+    if (t.mode == GlTraceMode::Count) {
+        ++t.counts[size_t(f)];
+        return false;
+    }
+    keepCall(f, args, pointer, values, valueCount);
     return t.mode == GlTraceMode::PassThrough;
 }
 
@@ -259,9 +264,7 @@ void answer(T* values, size_t n)
 
 void APIENTRY glTraceActiveTexture(GLenum unit) { keep(F::ActiveTextureARB, {double(unit)}); }
 
-// ---------------------------------------------------------------------------
-// 4. The entry points
-// ---------------------------------------------------------------------------
+// --- 4. The entry points
 extern "C" {
 
 void GLAPIENTRY glBegin(GLenum mode)
@@ -620,9 +623,7 @@ void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 
 }  // extern "C"
 
-// ---------------------------------------------------------------------------
-// 5. Describing calls
-// ---------------------------------------------------------------------------
+// --- 5. Describing calls
 namespace {
 
 std::string number(double value, const char* format)

@@ -1,5 +1,8 @@
 // Reading texture pool files: statuses, log lines, tokens and flags, line
 // splitting, and what a failed load leaves behind.
+//
+// Sections: 1. the fixture; 2. pool files, as a table of cases; 3. images
+// and non-files; 4. reloading, resizing and the report; 5. a failed close.
 #include <functional>
 #include <sstream>
 #include <string>
@@ -14,6 +17,8 @@
 #include "texture/texture_pool.h"
 
 namespace {
+
+// --- 1. The fixture
 
 class TexturePoolTest : public ::testing::Test {
 protected:
@@ -63,6 +68,8 @@ std::string longSplitLine()
 }
 
 const char* const kLoaded = "Successfully loaded `pool.txt'\n";
+
+// --- 2. Pool files, as a table of cases
 
 TEST_F(TexturePoolTest, ReadsPoolFiles)
 {
@@ -148,6 +155,8 @@ TEST_F(TexturePoolTest, ReadsPoolFiles)
     }
 }
 
+// --- 3. Images and non-files
+
 TEST_F(TexturePoolTest, EightBitImagesBecomeRgbaUnlessGrey)
 {
     struct {
@@ -204,6 +213,8 @@ TEST_F(TexturePoolTest, BrokenImageFilesFailWithTheImageMessage)
         EXPECT_EQ(log.str(), std::string("Error: cannot load image '") + name + "'\n");
     }
 }
+
+// --- 4. Reloading, resizing and the report
 
 TEST_F(TexturePoolTest, ReloadingReplacesRecordsAndFailureKeepsTheName)
 {
@@ -262,6 +273,8 @@ TEST_F(TexturePoolTest, ReportWritesOneLinePerCode)
     }
     TexturePool::report(kTexturePoolOk, "p", nullptr);  // silent, and no crash
 }
+
+// --- 5. A failed close
 
 TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
 {
