@@ -10,6 +10,9 @@
 //                check the order. The program must link libGL.
 //   Count        calls are only counted per function, nothing is kept: the
 //                benchmark's GL, so its figures measure our code, not a driver.
+// A gl* function the project's code starts to call belongs in GlFunction and
+// in the trace's entry points: without one, a Record or Count program's call
+// reaches libGL with no context (a silent no-op there) and goes unseen.
 // Invariants: `calls` holds, in order, every call made since the last clear()
 // while not paused (none in Count mode); counts[f] is the number of calls of
 // f in the same time, in every mode. Paused, calls are still passed through.
