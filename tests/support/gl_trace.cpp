@@ -233,12 +233,13 @@ inline bool keep(GlFunction f, std::initializer_list<double> args, const void* p
     return t.mode == GlTraceMode::PassThrough;
 }
 
-// The real libGL's entry point, looked up once.
+// The real libGL's entry points, each looked up on its first call.
+void* realEntryPoints[kGlFunctionCount] = {};
+
 template <typename Signature>
 Signature* next(GlFunction f)
 {
-    static void* found[kGlFunctionCount] = {};
-    void*& entry = found[size_t(f)];
+    void*& entry = realEntryPoints[size_t(f)];
     if (entry == nullptr) {
         entry = dlsym(RTLD_NEXT, infoOf(f).name);
         if (entry == nullptr) {
