@@ -1,5 +1,5 @@
 // The camera's projection and view matrices and what apply() hands to GL
-// (through a recording GL layer: the test is about the loaded values).
+// (recorded by the GL trace: the test is about the loaded values).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -8,28 +8,7 @@
 #include <vector>
 
 #include "camera/camera.h"
-
-namespace {
-
-struct LoadedMatrix {
-    GLenum mode;
-    float values[16];
-};
-GLenum currentMode = 0;
-std::vector<LoadedMatrix> loaded;
-
-}  // namespace
-
-extern "C" {
-void glMatrixMode(GLenum mode) { currentMode = mode; }
-void glLoadMatrixf(const GLfloat* m)
-{
-    LoadedMatrix l{currentMode, {}};
-    for (int i = 0; i < 16; ++i)
-        l.values[i] = m[i];
-    loaded.push_back(l);
-}
-}
+#include "support/gl_trace.h"
 
 namespace {
 
@@ -119,12 +98,25 @@ TEST(CameraTest, ApplyHandsGlTheTransposedMatrices)
     Camera c;
     c.setPerspective(90, 4.0f / 3.0f, 1, 8000);
     c.lookAt(0, 0, -500, 0, 0, 0);
-    loaded.clear();
+    glTrace.clear();
     c.apply();
+    // Each matrix loaded, with the matrix mode in force at the time.
+    struct Loaded {
+        double mode;
+        const double* values;
+    };
+    std::vector<Loaded> loaded;
+    double mode = 0;
+    for (const GlTraceCall& call : glTrace.calls) {
+        if (call.is(GlFunction::MatrixMode))
+            mode = call.args[0];
+        else if (call.is(GlFunction::LoadMatrixf))
+            loaded.push_back({mode, call.args});
+    }
     ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[0].mode, GLenum(GL_PROJECTION));
-    EXPECT_EQ(loaded[1].mode, GLenum(GL_MODELVIEW));
-    EXPECT_EQ(currentMode, GLenum(GL_MODELVIEW));
+    EXPECT_EQ(loaded[0].mode, GL_PROJECTION);
+    EXPECT_EQ(loaded[1].mode, GL_MODELVIEW);
+    EXPECT_EQ(mode, GL_MODELVIEW);
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             EXPECT_EQ(loaded[0].values[4 * col + row], c.projection.at(row, col));

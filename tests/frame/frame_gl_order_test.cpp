@@ -2,17 +2,19 @@
 // first and entirely inside its own attribute push, then the blend set-up,
 // the fade and the depth switch exactly as the trails need them, the colour
 // once the blobs have moved, the surface, and the copy of the finished frame
-// last. The state-changing calls are recorded on their way to the real GL.
+// last. The GL trace passes every call on to the real GL and keeps it on the
+// way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <GL/gl.h>
-#include <dlfcn.h>
 
 #include "camera/camera.h"
 #include "fixture_scene.h"
@@ -21,8 +23,17 @@
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "support/gl_trace.h"
 
 namespace {
+
+// The calls this test follows: the state changes the trails depend on, the
+// primitives that open a quad or the surface, and the copy of the frame.
+constexpr GlFunction kFollowed[] = {
+    GlFunction::Enable,    GlFunction::Disable,   GlFunction::BlendFunc, GlFunction::Clear,
+    GlFunction::PushAttrib, GlFunction::PopAttrib, GlFunction::Color3f,  GlFunction::Color4f,
+    GlFunction::Begin,     GlFunction::CopyTexSubImage2D,
+};
 
 struct Call {
     std::string name;
@@ -30,100 +41,27 @@ struct Call {
     Vector3 firstBlobCentre;  // where blob 0 stood when the call was made
 };
 
-bool recording = false;
-std::vector<Call> calls;
+// Where blob 0 stood at each call the trace kept, in the trace's order.
+std::vector<Vector3> centres;
 
-void record(const char* name, std::vector<double> args)
+void noteFirstBlobCentre(const GlTraceCall&)
 {
-    if (!recording)
-        return;
-    const Vector3 centre = surface.blobCount ? surface.blobs[0].centre : Vector3();
-    calls.push_back({name, std::move(args), centre});
+    centres.push_back(surface.blobCount ? surface.blobs[0].centre : Vector3());
 }
 
-template <typename Function>
-Function real(const char* name)
+// The followed calls among those the trace kept.
+std::vector<Call> followedCalls()
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    std::vector<Call> followed;
+    for (size_t i = 0; i < glTrace.calls.size(); ++i) {
+        const GlTraceCall& c = glTrace.calls[i];
+        if (std::find(std::begin(kFollowed), std::end(kFollowed), c.function) != std::end(kFollowed))
+            followed.push_back({glFunctionName(c.function), {c.args, c.args + c.argCount}, centres.at(i)});
+    }
+    return followed;
 }
 
 }  // namespace
-
-extern "C" {
-
-void glEnable(GLenum cap)
-{
-    static auto next = real<void (*)(GLenum)>("glEnable");
-    record("glEnable", {double(cap)});
-    next(cap);
-}
-
-void glDisable(GLenum cap)
-{
-    static auto next = real<void (*)(GLenum)>("glDisable");
-    record("glDisable", {double(cap)});
-    next(cap);
-}
-
-void glBlendFunc(GLenum src, GLenum dst)
-{
-    static auto next = real<void (*)(GLenum, GLenum)>("glBlendFunc");
-    record("glBlendFunc", {double(src), double(dst)});
-    next(src, dst);
-}
-
-void glClear(GLbitfield mask)
-{
-    static auto next = real<void (*)(GLbitfield)>("glClear");
-    record("glClear", {double(mask)});
-    next(mask);
-}
-
-void glPushAttrib(GLbitfield mask)
-{
-    static auto next = real<void (*)(GLbitfield)>("glPushAttrib");
-    record("glPushAttrib", {double(mask)});
-    next(mask);
-}
-
-void glPopAttrib()
-{
-    static auto next = real<void (*)()>("glPopAttrib");
-    record("glPopAttrib", {});
-    next();
-}
-
-void glColor3f(GLfloat r, GLfloat g, GLfloat b)
-{
-    static auto next = real<void (*)(GLfloat, GLfloat, GLfloat)>("glColor3f");
-    record("glColor3f", {r, g, b});
-    next(r, g, b);
-}
-
-void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    static auto next = real<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glColor4f");
-    record("glColor4f", {r, g, b, a});
-    next(r, g, b, a);
-}
-
-void glBegin(GLenum mode)
-{
-    static auto next = real<void (*)(GLenum)>("glBegin");
-    record("glBegin", {double(mode)});
-    next(mode);
-}
-
-void glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
-                         GLint y, GLsizei width, GLsizei height)
-{
-    static auto next = real<void (*)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei)>(
-        "glCopyTexSubImage2D");
-    record("glCopyTexSubImage2D", {double(target), double(x), double(y), double(width), double(height)});
-    next(target, level, xoffset, yoffset, x, y, width, height);
-}
-
-}  // extern "C"
 
 namespace {
 
@@ -149,6 +87,9 @@ class FrameGlOrder : public testing::Test {
 protected:
     void SetUp() override
     {
+        glTrace.mode = GlTraceMode::PassThrough;
+        glTrace.paused = true;
+        glTrace.observer = noteFirstBlobCentre;
         windowsDir = writeFixtureScene(2);
         ASSERT_FALSE(windowsDir.empty());
         setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
@@ -180,10 +121,12 @@ TEST_F(FrameGlOrder, KeptImageFadeColourSurfaceThenCapture)
 
     animTime = 2 * kPi;  // red at its peak, 0.2
     const Vector3 expectedCentre = blobCentre(blobMotions[0], animTime);
-    calls.clear();
-    recording = true;
+    glTrace.clear();
+    centres.clear();
+    glTrace.paused = false;
     drawFrame();
-    recording = false;
+    glTrace.paused = true;
+    const std::vector<Call> calls = followedCalls();
     ASSERT_FALSE(calls.empty());
 
     // The kept image: one attribute push, everything it changes, its pop,
@@ -240,7 +183,7 @@ TEST_F(FrameGlOrder, KeptImageFadeColourSurfaceThenCapture)
     const size_t n = calls.size();
     EXPECT_EQ(describe(calls[n - 3]), describe({"glPushAttrib", {GL_TEXTURE_BIT}, {}}));
     EXPECT_EQ(describe(calls[n - 2]),
-              describe({"glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, kWindowWidth, kWindowHeight}, {}}));
+              describe({"glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWindowWidth, kWindowHeight}, {}}));
     EXPECT_EQ(describe(calls[n - 1]), describe({"glPopAttrib", {}, {}}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     swapGlWindow(window);

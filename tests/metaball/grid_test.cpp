@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "gl_recorder.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
 #include "shader/shader.h"
+#include "support/gl_trace.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct GridDraw : ::testing::Test {
     void SetUp() override
     {
         surface.shader = &shader;
-        glRecorder.clear();
+        glTrace.clear();
     }
 };
 
@@ -54,9 +54,9 @@ TEST_F(GridDraw, NoBlobsSendOnlyTheShadersState)
 {
     surface.resizeBlobs(0);
     surface.draw();
-    ASSERT_FALSE(glRecorder.calls.empty());
-    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
-    EXPECT_EQ(glRecorder.count(GlCall::Vertex), 0);
+    ASSERT_FALSE(glTrace.calls.empty());
+    EXPECT_EQ(glTrace.count(GlFunction::Begin), 0u);
+    EXPECT_EQ(glTrace.count(GlFunction::Vertex3f), 0u);
 }
 
 TEST_F(GridDraw, WithoutAGridNothingIsDrawn)
@@ -64,7 +64,7 @@ TEST_F(GridDraw, WithoutAGridNothingIsDrawn)
     delete surface.grid;
     surface.grid = nullptr;
     surface.draw();
-    EXPECT_TRUE(glRecorder.calls.empty());
+    EXPECT_TRUE(glTrace.calls.empty());
 }
 
 struct Point {
@@ -74,8 +74,8 @@ struct Point {
 std::vector<Point> emittedVertices()
 {
     std::vector<Point> points;
-    for (const GlCall& c : glRecorder.vertices())
-        points.push_back({c.x, c.y, c.z});
+    for (const GlTraceCall& c : glTrace.callsOf(GlFunction::Vertex3f))
+        points.push_back({float(c.args[0]), float(c.args[1]), float(c.args[2])});
     return points;
 }
 
@@ -127,7 +127,7 @@ TEST_F(GridDraw, DrawsAClosedSurfaceNearTheOctreeSurface)
     *surface.bounds.min = Vector3(-256, -256, -256);
     *surface.bounds.max = Vector3(256, 256, 256);
     surface.depth = 5;
-    glRecorder.clear();
+    glTrace.clear();
     surface.polygonise();
     const std::vector<Point> octree = emittedVertices();
     ASSERT_GT(octree.size(), grid.size());

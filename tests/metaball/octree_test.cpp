@@ -1,5 +1,9 @@
 // The adaptive octree polygoniser: culling, pruning, node use and the
 // absence of per-frame heap allocation.
+//
+// Sections: 1. the fixture; 2. culling and pruning; 3. node use and
+// allocation; 4. the same triangles as a full grid and a small ring; 5. the
+// node pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +12,15 @@
 
 #include "camera/camera.h"
 #include "counting_allocator.h"
-#include "gl_recorder.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
 #include "scene_blobs.h"
 #include "shader/shader.h"
+#include "support/gl_trace.h"
 
 namespace {
+
+// --- 1. The fixture
 
 struct Octree : ::testing::Test {
     MetaballSurface surface;
@@ -28,7 +34,7 @@ struct Octree : ::testing::Test {
         camera.apply();
         shader.usesBlend = true;  // its apply shows up as glEnable(GL_BLEND)
         surface.shader = &shader;
-        glRecorder.clear();
+        glTrace.clear();
     }
 
     void setBounds(Vector3 min, Vector3 max)
@@ -37,14 +43,14 @@ struct Octree : ::testing::Test {
         *surface.bounds.max = max;
     }
 
-    bool shaderApplied() const { return shaderCall() < glRecorder.calls.size(); }
+    bool shaderApplied() const { return shaderCall() < glTrace.calls.size(); }
 
     // Index of the shader's glEnable(GL_BLEND), or the call count if none.
     size_t shaderCall() const
     {
-        const auto& calls = glRecorder.calls;
+        const auto& calls = glTrace.calls;
         for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].kind == GlCall::Enable && calls[i].mode == GL_BLEND)
+            if (calls[i].is(GlFunction::Enable, GL_BLEND))
                 return i;
         return calls.size();
     }
@@ -59,12 +65,14 @@ uint32_t countNodes(const OctreeNode* node)
     return n;
 }
 
+// --- 2. Culling and pruning
+
 TEST_F(Octree, BoundsOutOfViewMakeNoCallAtAll)
 {
     setBounds(Vector3(-100, -100, -3000), Vector3(100, 100, -1000));  // behind the eye
     surface.blobs[0].bounds.radius = 1;  // left stale: bounds are not refreshed
     surface.polygonise();
-    EXPECT_TRUE(glRecorder.calls.empty());
+    EXPECT_TRUE(glTrace.calls.empty());
     EXPECT_EQ(surface.blobs[0].bounds.radius, 1.0f);
 }
 
@@ -73,10 +81,10 @@ TEST_F(Octree, NoBlobsDrawNothingBelowTheRoot)
     surface.resizeBlobs(0);
     for (uint32_t depth : {1u, 3u}) {
         surface.depth = depth;
-        glRecorder.clear();
+        glTrace.clear();
         surface.polygonise();
         EXPECT_TRUE(shaderApplied());
-        EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+        EXPECT_EQ(glTrace.count(GlFunction::Begin), 0u);
         EXPECT_EQ(nodePool.next, 1u) << "depth " << depth;
     }
 }
@@ -90,12 +98,12 @@ TEST_F(Octree, DepthZeroTriangulatesTheRoot)
     surface.polygonise();
     EXPECT_EQ(surface.blobs[0].bounds.radius, 400.0f);
     ASSERT_TRUE(shaderApplied());
-    const auto& calls = glRecorder.calls;
+    const auto& calls = glTrace.calls;
     const auto begin = std::find_if(calls.begin(), calls.end(),
-                                    [](const GlCall& c) { return c.kind == GlCall::Begin; });
+                                    [](const GlTraceCall& c) { return c.is(GlFunction::Begin); });
     EXPECT_LT(shaderCall(), size_t(begin - calls.begin()));  // the state first, then the triangles
-    EXPECT_EQ(glRecorder.countBegin(GL_TRIANGLES), 1);
-    EXPECT_GT(glRecorder.count(GlCall::Vertex), 0);
+    EXPECT_EQ(glTrace.countKept(GlFunction::Begin, GL_TRIANGLES), 1u);
+    EXPECT_GT(glTrace.count(GlFunction::Vertex3f), 0u);
     EXPECT_EQ(nodePool.next, 1u);
 }
 
@@ -112,7 +120,7 @@ TEST_F(Octree, RootWithAllCornersInsideIsStillSubdivided)
                              60);
     surface.depth = 1;
     surface.polygonise();
-    EXPECT_EQ(glRecorder.countBegin(GL_TRIANGLES), 8);
+    EXPECT_EQ(glTrace.countKept(GlFunction::Begin, GL_TRIANGLES), 8u);
     EXPECT_EQ(nodePool.next, 9u);
 }
 
@@ -124,7 +132,7 @@ TEST_F(Octree, ChildrenWithAllCornersInsideAreSkipped)
     surface.polygonise();
     EXPECT_TRUE(shaderApplied());
     EXPECT_EQ(nodePool.next, 1u);
-    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+    EXPECT_EQ(glTrace.count(GlFunction::Begin), 0u);
 }
 
 TEST_F(Octree, OnlyChildrenTouchedByABlobAreSubdivided)
@@ -140,7 +148,7 @@ TEST_F(Octree, OnlyChildrenTouchedByABlobAreSubdivided)
         EXPECT_EQ(surface.octree.root->children[k] != nullptr, k == 0 || k == 6) << "child " << k;
     EXPECT_EQ(nodePool.next, 3u);
     // The blobs sit between the lattice points: their leaves have mask 255.
-    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+    EXPECT_EQ(glTrace.count(GlFunction::Begin), 0u);
 }
 
 TEST_F(Octree, ChildOutOfViewIsSkipped)
@@ -159,6 +167,8 @@ TEST_F(Octree, ChildOutOfViewIsSkipped)
     }
 }
 
+// --- 3. Node use and allocation
+
 TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
 {
     SceneBlobs scene(12345);
@@ -172,14 +182,14 @@ TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
     int framesWithTriangles = 0;
     for (int frame = 0; frame < 60; ++frame) {
         scene.place(surface, 0.05f * frame);
-        glRecorder.calls.reserve(1 << 20);
-        glRecorder.clear();
+        glTrace.calls.reserve(1 << 20);
+        glTrace.clear();
         {
             CountAllocations count;
             surface.polygonise();
             allocations += count.count();
         }
-        framesWithTriangles += glRecorder.count(GlCall::Begin) > 0;
+        framesWithTriangles += glTrace.count(GlFunction::Begin) > 0;
         most = std::max(most, nodePool.next);
         ASSERT_EQ(countNodes(surface.octree.root), nodePool.next) << "frame " << frame;
     }
@@ -199,12 +209,14 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
     }
     EXPECT_EQ(nodePool.entries, nullptr);
     EXPECT_EQ(surface.octree.root, nullptr);  // no pointer into the freed ring
-    EXPECT_EQ(glRecorder.count(GlCall::Begin), 0);
+    EXPECT_EQ(glTrace.count(GlFunction::Begin), 0u);
 
     surface.polygonise();  // memory is back: the ring is made on the next frame
     EXPECT_EQ(nodePool.capacity, 4681u);
-    EXPECT_GT(glRecorder.count(GlCall::Begin), 0);
+    EXPECT_GT(glTrace.count(GlFunction::Begin), 0u);
 }
+
+// --- 4. The same triangles as a full grid and a small ring
 
 // Triangles as sorted lists of (texture coordinate, vertex) so two emissions
 // can be compared regardless of order.
@@ -215,12 +227,12 @@ std::vector<Triangle> recordedTriangles()
     Triangle t{};
     int n = 0;
     float s = 0, u = 0;
-    for (const GlCall& c : glRecorder.calls) {
-        if (c.kind == GlCall::TexCoord) {
-            s = c.x;
-            u = c.y;
-        } else if (c.kind == GlCall::Vertex) {
-            const float v[5] = {s, u, c.x, c.y, c.z};
+    for (const GlTraceCall& c : glTrace.calls) {
+        if (c.is(GlFunction::TexCoord2f)) {
+            s = float(c.args[0]);
+            u = float(c.args[1]);
+        } else if (c.is(GlFunction::Vertex3f)) {
+            const float v[5] = {s, u, float(c.args[0]), float(c.args[1]), float(c.args[2])};
             std::copy(v, v + 5, t.begin() + 5 * n);
             if (++n == 3) {
                 triangles.push_back(t);
@@ -246,7 +258,7 @@ TEST_F(Octree, WhereEverythingIsInViewItDrawsWhatAFullGridDraws)
     const std::vector<Triangle> octree = recordedTriangles();
     ASSERT_GT(octree.size(), 50u);
 
-    glRecorder.clear();
+    glTrace.clear();
     constexpr int kCells = 32;
     const float step = 2400.0f / kCells;
     GridCell cell;
@@ -280,11 +292,13 @@ TEST_F(Octree, RingTooSmallForTheFrameStillDrawsTheSameSurface)
     ASSERT_GT(nodePool.next, 100u);
 
     surface.nodePoolCapacity = 7;
-    glRecorder.clear();
+    glTrace.clear();
     surface.polygonise();
     EXPECT_EQ(nodePool.capacity, 7u);
     EXPECT_TRUE(recordedTriangles() == full);
 }
+
+// --- 5. The node pool
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
 {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "gl_recorder.h"
 #include "metaball/field_kernel.h"
 #include "metaball/metaball_surface.h"
 #include "plain_polygoniser.h"
 #include "scene_blobs.h"
 #include "shader/shader.h"
+#include "support/gl_trace.h"
 
 namespace {
 
@@ -41,13 +41,19 @@ uint32_t bits(float f)
     return b;
 }
 
+// The same function with the same arguments, bit for bit (so -0 is not 0).
+bool sameCall(const GlTraceCall& a, const GlTraceCall& b)
+{
+    return a.function == b.function && a.argCount == b.argCount &&
+           std::memcmp(a.args, b.args, a.argCount * sizeof a.args[0]) == 0;
+}
+
 // Index of the first call where the streams part, or -1.
-long firstDifference(const std::vector<GlCall>& a, const std::vector<GlCall>& b)
+long firstDifference(const std::vector<GlTraceCall>& a, const std::vector<GlTraceCall>& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
-        if (a[i].kind != b[i].kind || a[i].mode != b[i].mode || bits(a[i].x) != bits(b[i].x) ||
-            bits(a[i].y) != bits(b[i].y) || bits(a[i].z) != bits(b[i].z))
+        if (!sameCall(a[i], b[i]))
             return long(i);
     return a.size() == b.size() ? -1 : long(n);
 }
@@ -104,7 +110,7 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
     const SceneBlobs scene(kSeed);
     int overlapping = 0, touchingBounds = 0, leavingView = 0;
     size_t vertices = 0;
-    std::vector<GlCall> plain;
+    std::vector<GlTraceCall> plain;
     for (int frame = 0; frame < kFrames; ++frame) {
         scene.place(surface, kFrameStep * float(frame));
         const FrameCases cases = casesOf(surface);
@@ -112,15 +118,15 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
         touchingBounds += cases.touchesBounds;
         leavingView += cases.blobOutOfView;
 
-        glRecorder.clear();
+        glTrace.clear();
         plainPolygonise(surface);
-        plain.swap(glRecorder.calls);
-        glRecorder.clear();
+        plain.swap(glTrace.calls);
+        glTrace.clear();
         surface.polygonise();
-        const long at = firstDifference(plain, glRecorder.calls);
+        const long at = firstDifference(plain, glTrace.calls);
         ASSERT_EQ(at, -1) << "frame " << frame << ": " << plain.size() << " plain calls, "
-                          << glRecorder.calls.size() << " fast ones";
-        vertices += size_t(glRecorder.count(GlCall::Vertex));
+                          << glTrace.calls.size() << " fast ones";
+        vertices += size_t(glTrace.count(GlFunction::Vertex3f));
     }
     EXPECT_GT(vertices, size_t(kFrames) * 1000) << "the frames draw a real surface";
     EXPECT_GT(overlapping, 0);
@@ -138,17 +144,17 @@ TEST_P(FastPolygoniser, SmallBoundsAndManyBlobsMatchThePlainStream)
     surface.bounds.max->set(30, 30, 30);
     camera.lookAt(0, 0, -40, 0, 0, 0);
     camera.apply();
-    std::vector<GlCall> plain;
+    std::vector<GlTraceCall> plain;
     int vertices = 0;
     for (int frame = 0; frame < 40; ++frame) {
         scene.place(surface, 0.07f * float(frame), 0.03f);
-        glRecorder.clear();
+        glTrace.clear();
         plainPolygonise(surface);
-        plain.swap(glRecorder.calls);
-        glRecorder.clear();
+        plain.swap(glTrace.calls);
+        glTrace.clear();
         surface.polygonise();
-        ASSERT_EQ(firstDifference(plain, glRecorder.calls), -1) << "frame " << frame;
-        vertices += glRecorder.count(GlCall::Vertex);
+        ASSERT_EQ(firstDifference(plain, glTrace.calls), -1) << "frame " << frame;
+        vertices += int(glTrace.count(GlFunction::Vertex3f));
     }
     EXPECT_GT(vertices, 40 * 100);
 }

@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "counting_allocator.h"
-#include "gl_recorder.h"
 #include "metaball/sphere.h"
+#include "support/gl_trace.h"
 
 namespace {
 
 struct SphereDraw : ::testing::Test {
-    void SetUp() override { glRecorder.clear(); }
+    void SetUp() override { glTrace.clear(); }
 };
 
 // Index of a recorded glVertex3fv argument in the sphere's world vertices.
-uint32_t indexOf(const Sphere& s, const GlCall& c)
+uint32_t indexOf(const Sphere& s, const GlTraceCall& c)
 {
     return uint32_t(reinterpret_cast<const Vector3*>(c.pointer) - s.worldVertices);
 }
@@ -34,22 +34,22 @@ TEST_F(SphereDraw, SmallestResolutionPattern)
     s.draw();
 
     // One GL_LINES pair list for the top cap, then three bottom-cap strips.
-    const auto& calls = glRecorder.calls;
+    const auto& calls = glTrace.calls;
     ASSERT_EQ(calls.size(), 8u + 3 * 5u);
-    EXPECT_EQ(calls[0].kind, GlCall::Begin);
-    EXPECT_EQ(calls[0].mode, GLenum(GL_LINES));
+    EXPECT_TRUE(calls[0].is(GlFunction::Begin, GL_LINES));
     const uint32_t cap[6] = {0, 1, 0, 2, 0, 3};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(calls[1 + i].is(GlFunction::Vertex3fv));
         EXPECT_EQ(indexOf(s, calls[1 + i]), cap[i]);
-    EXPECT_EQ(calls[7].kind, GlCall::End);
+    }
+    EXPECT_TRUE(calls[7].is(GlFunction::End));
     const uint32_t strips[3][3] = {{4, 1, 2}, {4, 2, 3}, {4, 3, 1}};
     for (int k = 0; k < 3; ++k) {
         const size_t at = 8 + 5 * k;
-        EXPECT_EQ(calls[at].kind, GlCall::Begin);
-        EXPECT_EQ(calls[at].mode, GLenum(GL_LINE_STRIP));
+        EXPECT_TRUE(calls[at].is(GlFunction::Begin, GL_LINE_STRIP));
         for (int v = 0; v < 3; ++v)
             EXPECT_EQ(indexOf(s, calls[at + 1 + v]), strips[k][v]) << "strip " << k;
-        EXPECT_EQ(calls[at + 4].kind, GlCall::End);
+        EXPECT_TRUE(calls[at + 4].is(GlFunction::End));
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(SphereDraw, HiddenWithoutFlagBit8)
     Sphere s(8, 4);
     s.flags = 0xffffffffu & ~8u;
     s.draw();
-    EXPECT_TRUE(glRecorder.calls.empty());
+    EXPECT_TRUE(glTrace.calls.empty());
 }
 
 TEST_F(SphereDraw, EveryRingAndMeridianEdgeOnce)
@@ -91,20 +91,20 @@ TEST_F(SphereDraw, EveryRingAndMeridianEdgeOnce)
     for (const Case& c : cases) {
         Sphere s(c.slices, c.stacks);
         s.flags = 8;
-        glRecorder.clear();
+        glTrace.clear();
         s.draw();
 
         std::map<std::pair<uint32_t, uint32_t>, int> drawn;
         const auto add = [&](uint32_t a, uint32_t b) { ++drawn[{std::min(a, b), std::max(a, b)}]; };
         GLenum mode = 0;
         std::vector<uint32_t> run;
-        for (const GlCall& call : glRecorder.calls) {
-            if (call.kind == GlCall::Begin) {
-                mode = call.mode;
+        for (const GlTraceCall& call : glTrace.calls) {
+            if (call.is(GlFunction::Begin)) {
+                mode = GLenum(call.args[0]);
                 run.clear();
-            } else if (call.kind == GlCall::Vertex) {
+            } else if (call.is(GlFunction::Vertex3fv)) {
                 run.push_back(indexOf(s, call));
-            } else if (call.kind == GlCall::End) {
+            } else if (call.is(GlFunction::End)) {
                 if (mode == GL_LINES)
                     for (size_t i = 0; i + 1 < run.size(); i += 2)
                         add(run[i], run[i + 1]);
@@ -147,7 +147,7 @@ TEST_F(SphereDraw, TransformAppliesToEveryVertex)
         EXPECT_EQ(s.worldVertices[k].x, expected.x);
         EXPECT_EQ(s.worldVertices[k].z, expected.z);
     }
-    EXPECT_EQ(glRecorder.vertices()[0].y, 21.0f);  // the top pole, moved
+    EXPECT_EQ(glTrace.callsOf(GlFunction::Vertex3fv).at(0).args[1], 21.0);  // the top pole, moved
 }
 
 TEST_F(SphereDraw, FailedBuildLeavesASphereThatDrawsNothing)
@@ -161,7 +161,7 @@ TEST_F(SphereDraw, FailedBuildLeavesASphereThatDrawsNothing)
     EXPECT_EQ(s.localVertices, nullptr);
     s.flags = 8;
     s.draw();
-    EXPECT_TRUE(glRecorder.calls.empty());
+    EXPECT_TRUE(glTrace.calls.empty());
     s.build();
     EXPECT_EQ(s.vertexCount, 20u);
 }

@@ -1,4 +1,7 @@
 // The marching-cubes tables and the triangulation of one cell into GL calls.
+//
+// Sections: 1. the marching-cubes tables; 2. the GL calls of one cell;
+// 3. edge interpolation and texture coordinates.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "gl_recorder.h"
 #include "metaball/marching_cubes.h"
 #include "metaball/metaball_surface.h"
+#include "support/gl_trace.h"
 
 namespace {
+
+// --- 1. The marching-cubes tables
 
 int32_t crossedEdges(int mask)
 {
@@ -217,6 +222,8 @@ TEST(MarchingCubesTables, KnownRows)
 // lies a quarter of the way from its outside corner, so a point taken from
 // the wrong end or with the values of the wrong corners shows. The surface
 // has no blobs, so the field at the edge points is 0.
+// --- 2. The GL calls of one cell
+
 GridCell unitCell(uint8_t mask)
 {
     GridCell cell;
@@ -233,7 +240,7 @@ struct Triangulation : ::testing::Test {
     void SetUp() override
     {
         surface.resizeBlobs(0);
-        glRecorder.clear();
+        glTrace.clear();
     }
 };
 
@@ -241,26 +248,25 @@ TEST_F(Triangulation, AllInsideOrAllOutsideMakesNoCall)
 {
     for (uint8_t mask : {uint8_t(0), uint8_t(255)}) {
         EXPECT_FALSE(surface.triangulateCell(unitCell(mask), mask));
-        EXPECT_TRUE(glRecorder.calls.empty()) << "mask " << int(mask);
+        EXPECT_TRUE(glTrace.calls.empty()) << "mask " << int(mask);
     }
 }
 
 TEST_F(Triangulation, MaskOneEmitsOneTriangleThroughEdges0_8_3)
 {
     EXPECT_TRUE(surface.triangulateCell(unitCell(1), 1));
-    const auto& calls = glRecorder.calls;
+    const auto& calls = glTrace.calls;
     ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[0].kind, GlCall::Begin);
-    EXPECT_EQ(calls[0].mode, GLenum(GL_TRIANGLES));
-    EXPECT_EQ(calls[7].kind, GlCall::End);
+    EXPECT_TRUE(calls[0].is(GlFunction::Begin, GL_TRIANGLES));
+    EXPECT_TRUE(calls[7].is(GlFunction::End));
     const Vector3 expected[3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}};  // on edges 0, 8, 3, near corner 0
     for (int v = 0; v < 3; ++v) {
-        EXPECT_EQ(calls[1 + 2 * v].kind, GlCall::TexCoord);
-        const GlCall& vertex = calls[2 + 2 * v];
-        ASSERT_EQ(vertex.kind, GlCall::Vertex);
-        EXPECT_FLOAT_EQ(vertex.x, expected[v].x) << "vertex " << v;
-        EXPECT_FLOAT_EQ(vertex.y, expected[v].y) << "vertex " << v;
-        EXPECT_FLOAT_EQ(vertex.z, expected[v].z) << "vertex " << v;
+        EXPECT_TRUE(calls[1 + 2 * v].is(GlFunction::TexCoord2f));
+        const GlTraceCall& vertex = calls[2 + 2 * v];
+        ASSERT_TRUE(vertex.is(GlFunction::Vertex3f));
+        EXPECT_FLOAT_EQ(float(vertex.args[0]), expected[v].x) << "vertex " << v;
+        EXPECT_FLOAT_EQ(float(vertex.args[1]), expected[v].y) << "vertex " << v;
+        EXPECT_FLOAT_EQ(float(vertex.args[2]), expected[v].z) << "vertex " << v;
     }
 }
 
@@ -272,11 +278,13 @@ TEST_F(Triangulation, FiveTriangleRowEmitsFifteenVertices)
             mask = m;
     ASSERT_GE(mask, 0);
     EXPECT_TRUE(surface.triangulateCell(unitCell(uint8_t(mask)), uint8_t(mask)));
-    EXPECT_EQ(glRecorder.count(GlCall::Vertex), 15);
-    EXPECT_EQ(glRecorder.count(GlCall::TexCoord), 15);
-    EXPECT_EQ(glRecorder.count(GlCall::Begin), 1);
-    EXPECT_EQ(glRecorder.count(GlCall::End), 1);
+    EXPECT_EQ(glTrace.count(GlFunction::Vertex3f), 15u);
+    EXPECT_EQ(glTrace.count(GlFunction::TexCoord2f), 15u);
+    EXPECT_EQ(glTrace.count(GlFunction::Begin), 1u);
+    EXPECT_EQ(glTrace.count(GlFunction::End), 1u);
 }
+
+// --- 3. Edge interpolation and texture coordinates
 
 TEST_F(Triangulation, EdgeStartingAtTheIsoLevelPutsTheVertexOnItsFirstCorner)
 {

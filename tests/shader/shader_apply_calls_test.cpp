@@ -1,109 +1,26 @@
-// Shader application as a sequence of GL calls. The GL entry points used by
-// the shader code are defined here, so they replace libGL's for this
-// program and only record; no GL context exists.
+// Shader application as a sequence of GL calls, recorded by the GL trace
+// (no GL context exists; queries answer successive numbers).
+//
+// Sections: 1. the fixture; 2. shaders applied one after another; 3. texture
+// units; 4. multitexture layers; 5. reapply and capture.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
-
-namespace {
-
-std::vector<std::string> calls;
-
-std::string enumName(GLenum e)
-{
-    switch (e) {
-    case GL_BLEND: return "BLEND";
-    case GL_TEXTURE_2D: return "TEXTURE_2D";
-    case GL_TEXTURE_MAG_FILTER: return "MAG";
-    case GL_TEXTURE_MIN_FILTER: return "MIN";
-    case GL_TEXTURE_WRAP_S: return "WRAP_S";
-    case GL_TEXTURE_WRAP_T: return "WRAP_T";
-    case GL_TEXTURE_ENV: return "ENV";
-    case GL_TEXTURE_ENV_MODE: return "ENV_MODE";
-    case GL_TEXTURE_ENV_COLOR: return "ENV_COLOR";
-    case GL_BLEND_SRC: return "BLEND_SRC";
-    case GL_BLEND_DST: return "BLEND_DST";
-    case GL_NEAREST: return "NEAREST";
-    case GL_LINEAR: return "LINEAR";
-    case GL_NEAREST_MIPMAP_LINEAR: return "NEAREST_MIPMAP_LINEAR";
-    case GL_REPEAT: return "REPEAT";
-    case GL_CLAMP: return "CLAMP";
-    case GL_MODULATE: return "MODULATE";
-    case GL_REPLACE: return "REPLACE";
-    case GL_DECAL: return "DECAL";
-    case GL_ZERO: return "ZERO";
-    case GL_ONE: return "ONE";
-    case GL_SRC_ALPHA: return "SRC_ALPHA";
-    case GL_TEXTURE0_ARB: return "UNIT0";
-    case GL_TEXTURE1_ARB: return "UNIT1";
-    case GL_TEXTURE2_ARB: return "UNIT2";
-    default: return std::to_string(e);
-    }
-}
-
-void record(const std::string& call) { calls.push_back(call); }
-
-std::string colorText(const GLfloat* v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%g,%g,%g,%g", v[0], v[1], v[2], v[3]);
-    return text;
-}
-
-// What the read-back calls answer.
-GLint answerInt = 0;
-
-void APIENTRY recordActiveTexture(GLenum unit) { record("active " + enumName(unit)); }
-
-}  // namespace
-
-extern "C" {
-void GLAPIENTRY glEnable(GLenum cap) { record("enable " + enumName(cap)); }
-void GLAPIENTRY glDisable(GLenum cap) { record("disable " + enumName(cap)); }
-void GLAPIENTRY glColor4fv(const GLfloat* v) { record("color " + colorText(v)); }
-void GLAPIENTRY glBlendFunc(GLenum s, GLenum d) { record("blendFunc " + enumName(s) + " " + enumName(d)); }
-void GLAPIENTRY glGetIntegerv(GLenum p, GLint* v)
-{
-    record("getInteger " + enumName(p));
-    *v = answerInt++;
-}
-void GLAPIENTRY glBindTexture(GLenum target, GLuint name) { record("bind " + enumName(target) + " " + std::to_string(name)); }
-void GLAPIENTRY glTexParameteri(GLenum, GLenum p, GLint v) { record("texParameter " + enumName(p) + " " + enumName(v)); }
-void GLAPIENTRY glTexEnvi(GLenum t, GLenum p, GLint v) { record("texEnv " + enumName(t) + " " + enumName(p) + " " + enumName(v)); }
-void GLAPIENTRY glTexEnvfv(GLenum t, GLenum p, const GLfloat* v)
-{
-    record("texEnvColor " + enumName(t) + " " + enumName(p) + " " + colorText(v));
-}
-void GLAPIENTRY glGetTexParameteriv(GLenum, GLenum p, GLint* v)
-{
-    record("getTexParameter " + enumName(p));
-    *v = answerInt++;
-}
-void GLAPIENTRY glGetTexEnviv(GLenum, GLenum p, GLint* v)
-{
-    record("getTexEnv " + enumName(p));
-    *v = answerInt++;
-}
-void GLAPIENTRY glGetTexEnvfv(GLenum, GLenum p, GLfloat* v)
-{
-    record("getTexEnvColor " + enumName(p));
-    for (int i = 0; i < 4; ++i)
-        v[i] = static_cast<GLfloat>(answerInt++);
-}
-}
+#include "support/gl_trace.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// --- 1. The fixture
 
 // Each test starts from a fresh cache, and with or without the multitexture
 // entry point.
@@ -113,24 +30,24 @@ protected:
     {
         glStateCache = GlStateCache{};
         useMultitexture(false);
-        calls.clear();
-        answerInt = 0;
+        glTrace.clear();
+        glTrace.answers.next = 0;
     }
     void TearDown() override { useMultitexture(false); }
 
     static void useMultitexture(bool on)
     {
         renderDevice.multitextureAvailable = on ? 1 : 0;
-        renderDevice.activeTexture = on ? recordActiveTexture : nullptr;
+        renderDevice.activeTexture = on ? glTraceActiveTexture : nullptr;
     }
 
     // The calls made by f alone.
     template <typename F>
     static Calls callsOf(F f)
     {
-        calls.clear();
+        glTrace.clear();
         f();
-        return calls;
+        return describe(glTrace.calls);
     }
 
     static TextureLayer* texture(GLuint name, GLint envMode = GL_MODULATE)
@@ -150,15 +67,16 @@ protected:
             m.units[i++].glTexture = name;
     }
 
-    static Calls setUp(GLuint name, const std::string& env = "MODULATE", const std::string& min = "NEAREST_MIPMAP_LINEAR")
+    static Calls setUp(GLuint name, const std::string& env = "GL_MODULATE",
+                       const std::string& min = "GL_NEAREST_MIPMAP_LINEAR")
     {
-        return {"bind TEXTURE_2D " + std::to_string(name),
-                "texParameter MAG LINEAR",
-                "texParameter MIN " + min,
-                "texParameter WRAP_S REPEAT",
-                "texParameter WRAP_T REPEAT",
-                "texEnv ENV ENV_MODE " + env,
-                "texEnvColor ENV ENV_COLOR 0,0,0,0"};
+        return {"glBindTexture(GL_TEXTURE_2D, " + std::to_string(name) + ")",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, " + min + ")",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT)",
+                "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, " + env + ")",
+                "glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, {0, 0, 0, 0})"};
     }
 
     static Calls join(std::initializer_list<Calls> parts)
@@ -172,6 +90,8 @@ protected:
 
 }  // namespace
 
+// --- 2. Shaders applied one after another
+
 TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
 {
     Shader s;
@@ -184,8 +104,8 @@ TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
     s.addLayer(color);
 
     EXPECT_EQ(callsOf([&] { s.apply(); }),
-              join({{"enable BLEND", "enable TEXTURE_2D"}, setUp(5), {"blendFunc SRC_ALPHA ZERO", "color 1,0.5,0,1"}}));
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"enable BLEND", "blendFunc SRC_ALPHA ZERO", "color 1,0.5,0,1"}));
+              join({{"glEnable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(5), {"glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}));
     EXPECT_TRUE(static_cast<TextureLayer*>(s.layers[0])->configured);
     EXPECT_EQ(glStateCache.boundTexture[0], 5);
     EXPECT_TRUE(glStateCache.colorDirty);
@@ -198,10 +118,10 @@ TEST_F(ApplyCalls, ShaderWithoutTexturesDisablesTexturingOnce)
     Shader plain;
     plain.addLayer(new BlendLayer);
     textured.apply();
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"enable BLEND", "disable TEXTURE_2D", "blendFunc ONE ZERO"}));
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"enable BLEND", "blendFunc ONE ZERO"}));
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
     // Texturing comes back with the next texture shader; the binding is known.
-    EXPECT_EQ(callsOf([&] { textured.apply(); }), (Calls{"disable BLEND", "enable TEXTURE_2D"}));
+    EXPECT_EQ(callsOf([&] { textured.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}));
 }
 
 TEST_F(ApplyCalls, ShaderWithoutColourResetsToWhiteOnce)
@@ -211,10 +131,10 @@ TEST_F(ApplyCalls, ShaderWithoutColourResetsToWhiteOnce)
     color->setColor(0, 0, 1, 0);
     colored.addLayer(color);
     Shader plain;
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"disable BLEND"})) << "nothing to reset at first";
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"})) << "nothing to reset at first";
     colored.apply();
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"disable BLEND", "color 1,1,1,1"}));
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"disable BLEND"}));
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glColor4fv({1, 1, 1, 1})"}));
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
     EXPECT_FALSE(glStateCache.colorDirty);
 }
 
@@ -224,12 +144,12 @@ TEST_F(ApplyCalls, TwoTextureLayersAlternatingOnlyBind)
     first.addLayer(texture(1, GL_REPLACE));
     Shader second;
     second.addLayer(texture(2, GL_DECAL));
-    EXPECT_EQ(callsOf([&] { first.apply(); }), join({{"disable BLEND", "enable TEXTURE_2D"}, setUp(1, "REPLACE")}));
-    EXPECT_EQ(callsOf([&] { second.apply(); }), join({{"disable BLEND"}, setUp(2, "DECAL")}));
+    EXPECT_EQ(callsOf([&] { first.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(1, "GL_REPLACE")}));
+    EXPECT_EQ(callsOf([&] { second.apply(); }), join({{"glDisable(GL_BLEND)"}, setUp(2, "GL_DECAL")}));
     // The environment stays the one sent last by a first apply (DECAL).
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(callsOf([&] { first.apply(); }), (Calls{"disable BLEND", "bind TEXTURE_2D 1"}));
-        EXPECT_EQ(callsOf([&] { second.apply(); }), (Calls{"disable BLEND", "bind TEXTURE_2D 2"}));
+        EXPECT_EQ(callsOf([&] { first.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
+        EXPECT_EQ(callsOf([&] { second.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
     }
 }
 
@@ -240,7 +160,7 @@ TEST_F(ApplyCalls, TwoTextureLayersInOneShaderBothBindOnUnitZero)
     s.addLayer(texture(2));
     s.apply();
     EXPECT_EQ(glStateCache.boundTexture[0], 2);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND", "bind TEXTURE_2D 1", "bind TEXTURE_2D 2"}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
 }
 
 TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
@@ -253,8 +173,10 @@ TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
     t->configured = true;
     Shader s;
     s.addLayer(t);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND", "enable TEXTURE_2D", "bind TEXTURE_2D 0"}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 0)"}));
 }
+
+// --- 3. Texture units
 
 TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
 {
@@ -264,12 +186,12 @@ TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
         Calls expected;
     };
     const Step steps[] = {
-        {1, {"active UNIT0", "enable TEXTURE_2D"}},
-        {3, {"active UNIT1", "enable TEXTURE_2D"}},  // unit 1 stays active
+        {1, {"glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)"}},
+        {3, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)"}},  // unit 1 stays active
         {3, {}},
-        {1, {"active UNIT1", "disable TEXTURE_2D", "active UNIT0"}},
-        {2, {"active UNIT1", "enable TEXTURE_2D", "active UNIT0", "disable TEXTURE_2D"}},
-        {0, {"active UNIT1", "disable TEXTURE_2D", "active UNIT0"}},
+        {1, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}},
+        {2, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glDisable(GL_TEXTURE_2D)"}},
+        {0, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(callsOf([&] { setTextureUnits(step.mask); }), step.expected) << "mask " << step.mask;
@@ -279,13 +201,15 @@ TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
 
 TEST_F(ApplyCalls, SetTextureUnitsWithoutTheEntryPointSwitchesTheActiveUnit)
 {
-    EXPECT_EQ(callsOf([] { setTextureUnits(2); }), (Calls{"enable TEXTURE_2D"}));
+    EXPECT_EQ(callsOf([] { setTextureUnits(2); }), (Calls{"glEnable(GL_TEXTURE_2D)"}));
     // Any change of a non-zero mask enables again on the one unit it has.
-    EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{"enable TEXTURE_2D"}));
+    EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{"glEnable(GL_TEXTURE_2D)"}));
     EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{}));
     EXPECT_EQ(glStateCache.enabledUnits, 3u);
-    EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"disable TEXTURE_2D"}));
+    EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"glDisable(GL_TEXTURE_2D)"}));
 }
+
+// --- 4. Multitexture layers
 
 TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
 {
@@ -297,23 +221,23 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
     s.addLayer(m);
     s.usesTexture = true;  // as the parser sets it
     EXPECT_EQ(callsOf([&] { s.apply(); }),
-              join({{"disable BLEND", "active UNIT1", "enable TEXTURE_2D", "active UNIT0", "enable TEXTURE_2D",
-                     "active UNIT1"},
-                    setUp(11, "REPLACE"),
-                    {"active UNIT0"},
+              join({{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)",
+                     "glActiveTextureARB(GL_TEXTURE1_ARB)"},
+                    setUp(11, "GL_REPLACE"),
+                    {"glActiveTextureARB(GL_TEXTURE0_ARB)"},
                     setUp(10)}));
     EXPECT_TRUE(glStateCache.unitSelectionDirty);
     EXPECT_EQ(glStateCache.boundTexture[0], 10);
     EXPECT_EQ(glStateCache.boundTexture[1], 11);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND"}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
     m->units[0].glTexture = 12;
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND", "active UNIT0", "bind TEXTURE_2D 12"}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 12)"}));
 
     // A texture layer afterwards switches unit 1 off and works on unit 0.
     Shader single;
     single.addLayer(texture(12));
     EXPECT_EQ(callsOf([&] { single.apply(); }),
-              join({{"disable BLEND", "active UNIT1", "disable TEXTURE_2D", "active UNIT0"}, setUp(12)}));
+              join({{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}, setUp(12)}));
 }
 
 TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
@@ -323,14 +247,16 @@ TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
     Shader s;
     s.addLayer(m);
     s.usesTexture = true;
-    EXPECT_EQ(callsOf([&] { s.apply(); }), join({{"disable BLEND", "enable TEXTURE_2D"}, setUp(20)}));
+    EXPECT_EQ(callsOf([&] { s.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(20)}));
     EXPECT_EQ(glStateCache.boundTexture[1], -1);
     EXPECT_FALSE(glStateCache.unitSelectionDirty);
     EXPECT_EQ(callsOf([&] { m->reapply(); }), setUp(20));
     const Calls captured = callsOf([&] { m->capture(); });
     ASSERT_EQ(captured.size(), 7u);
-    EXPECT_EQ(captured.front(), "bind TEXTURE_2D 20");
+    EXPECT_EQ(captured.front(), "glBindTexture(GL_TEXTURE_2D, 20)");
 }
+
+// --- 5. Reapply and capture
 
 TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
 {
@@ -341,19 +267,19 @@ TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
     EXPECT_EQ(callsOf([&] { t->reapply(); }), setUp(4));
 
     BlendLayer blend;
-    EXPECT_EQ(callsOf([&] { blend.reapply(); }), (Calls{"blendFunc ONE ZERO"}));
-    answerInt = GL_SRC_ALPHA;
-    EXPECT_EQ(callsOf([&] { blend.capture(); }), (Calls{"getInteger BLEND_SRC", "getInteger BLEND_DST"}));
+    EXPECT_EQ(callsOf([&] { blend.reapply(); }), (Calls{"glBlendFunc(GL_ONE, GL_ZERO)"}));
+    glTrace.answers.next = GL_SRC_ALPHA;
+    EXPECT_EQ(callsOf([&] { blend.capture(); }), (Calls{"glGetIntegerv(GL_BLEND_SRC)", "glGetIntegerv(GL_BLEND_DST)"}));
     EXPECT_EQ(blend.srcFactor, GL_SRC_ALPHA);
     EXPECT_EQ(blend.dstFactor, GL_SRC_ALPHA + 1);
 
     ColorLayer color;
     EXPECT_EQ(callsOf([&] { color.capture(); }), (Calls{}));
 
-    answerInt = 100;
+    glTrace.answers.next = 100;
     EXPECT_EQ(callsOf([&] { t->capture(); }),
-              (Calls{"bind TEXTURE_2D 4", "getTexParameter MAG", "getTexParameter MIN", "getTexParameter WRAP_S",
-                     "getTexParameter WRAP_T", "getTexEnv ENV_MODE", "getTexEnvColor ENV_COLOR"}));
+              (Calls{"glBindTexture(GL_TEXTURE_2D, 4)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S)",
+                     "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T)", "glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE)", "glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR)"}));
     EXPECT_EQ(t->magFilter, 100);
     EXPECT_EQ(t->minFilter, 101);
     EXPECT_EQ(t->wrapS, 102);
@@ -378,9 +304,9 @@ TEST_F(ApplyCalls, ReapplyAndCaptureKeepTheCacheTrue)
     b.apply();
     a.apply();
     other->reapply();
-    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"disable BLEND", "bind TEXTURE_2D 1"}));
+    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
     other->capture();
-    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"disable BLEND", "bind TEXTURE_2D 1"}));
+    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
 }
 
 TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
@@ -389,21 +315,20 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
     MultitextureLayer m;
     giveUnits(m, {7, 8});
     m.apply();
-    calls.clear();
-    m.capture();
+    const Calls calls = callsOf([&] { m.capture(); });
     ASSERT_EQ(calls.size(), 16u);
-    EXPECT_EQ(calls[0], "active UNIT0");
-    EXPECT_EQ(calls[1], "bind TEXTURE_2D 7");
-    EXPECT_EQ(calls[8], "active UNIT1");
-    EXPECT_EQ(calls[9], "bind TEXTURE_2D 8");
+    EXPECT_EQ(calls[0], "glActiveTextureARB(GL_TEXTURE0_ARB)");
+    EXPECT_EQ(calls[1], "glBindTexture(GL_TEXTURE_2D, 7)");
+    EXPECT_EQ(calls[8], "glActiveTextureARB(GL_TEXTURE1_ARB)");
+    EXPECT_EQ(calls[9], "glBindTexture(GL_TEXTURE_2D, 8)");
     EXPECT_TRUE(glStateCache.unitSelectionDirty);
 
     // A texture layer's capture first returns to unit 0.
     TextureLayer t;
     t.configured = true;
-    calls.clear();
-    t.capture();
-    EXPECT_EQ(calls[0], "active UNIT0");
+    const Calls single = callsOf([&] { t.capture(); });
+    ASSERT_FALSE(single.empty());
+    EXPECT_EQ(single[0], "glActiveTextureARB(GL_TEXTURE0_ARB)");
     EXPECT_FALSE(glStateCache.unitSelectionDirty);
 }
 
@@ -413,8 +338,8 @@ TEST_F(ApplyCalls, MultitextureReapplyGoesUpwards)
     MultitextureLayer m;
     giveUnits(m, {7, 8});
     EXPECT_EQ(callsOf([&] { m.reapply(); }),
-              join({{"active UNIT1", "enable TEXTURE_2D", "active UNIT0", "enable TEXTURE_2D", "active UNIT0"}, setUp(7),
-                    {"active UNIT1"}, setUp(8)}));
+              join({{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}, setUp(7),
+                    {"glActiveTextureARB(GL_TEXTURE1_ARB)"}, setUp(8)}));
     EXPECT_TRUE(m.configured);
     MultitextureLayer none;
     EXPECT_EQ(callsOf([&] { none.reapply(); }), (Calls{}));

@@ -1,8 +1,10 @@
 // The shader pool reader, as a table of small files: statuses, what the pool
 // holds afterwards and the load log.
+//
+// Sections: 1. helpers and the table of small files; 2. the table, the log
+// and a failed close; 3. what a load leaves; 4. messages and the scanner.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "shader/shader_parser.h"
 #include "shader/shader_pool.h"
 #include "shader_test_files.h"
+#include "support/fclose_hook.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -32,6 +35,8 @@ const char kExample[] =
 const ColorLayer& colorAt(const Shader& s, uint32_t i) { return *static_cast<const ColorLayer*>(s.layers[i]); }
 const BlendLayer& blendAt(const Shader& s, uint32_t i) { return *static_cast<const BlendLayer*>(s.layers[i]); }
 const TextureLayer& textureAt(const Shader& s, uint32_t i) { return *static_cast<const TextureLayer*>(s.layers[i]); }
+// --- 1. Helpers and the table of small files
+
 const MultitextureLayer& multiAt(const Shader& s, uint32_t i)
 {
     return *static_cast<const MultitextureLayer*>(s.layers[i]);
@@ -227,6 +232,8 @@ const ParseCase kParseCases[] = {
 
 }  // namespace
 
+// --- 2. The table, the log and a failed close
+
 TEST(ShaderParser, FileTable)
 {
     for (const ParseCase& c : kParseCases) {
@@ -270,30 +277,6 @@ TEST(ShaderParser, LogLines)
     }
 }
 
-namespace {
-
-// fclose can be made to fail for the stream of one file, told apart by its
-// device and inode (the logs are temporary files too).
-std::string failCloseOf;
-
-bool streamIsFile(FILE* stream, const std::string& path)
-{
-    struct stat open, named;
-    return fstat(fileno(stream), &open) == 0 && stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-}  // namespace
-
-extern "C" int fclose(FILE* stream)
-{
-    using Close = int (*)(FILE*);
-    static Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
-    const bool fail = !failCloseOf.empty() && stream != nullptr && streamIsFile(stream, failCloseOf);
-    const int result = realClose(stream);
-    return fail ? EOF : result;
-}
-
 TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
 {
     struct Case {
@@ -312,14 +295,19 @@ TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
         TempFile file(c.file);
         std::ostringstream log;
         ShaderPool pool;
-        failCloseOf = file.path();
-        const int status = pool.load(file.path(), &log);
-        failCloseOf.clear();
+        int status = 0;
+        {
+            // By device and inode: the log is a temporary file too.
+            FailingClose failing(streamOfFile(file.path()));
+            status = pool.load(file.path(), &log);
+        }
         EXPECT_EQ(status, kShaderCannotClose);
         EXPECT_EQ(log.str(), std::string("Loading ") + file.path() + "... " + c.log);
         EXPECT_STREQ(pool.fileName.text(), "");
     }
 }
+
+// --- 3. What a load leaves
 
 TEST(ShaderParser, MissingFileLeavesThePoolAlone)
 {
@@ -362,6 +350,8 @@ TEST(ShaderParser, LoadingAgainAppendsToThePool)
     EXPECT_EQ(pool.count, 2u);
     EXPECT_STREQ(pool.items[1].name.text(), "surface00");
 }
+
+// --- 4. Messages and the scanner
 
 TEST(ShaderParser, MessageTable)
 {

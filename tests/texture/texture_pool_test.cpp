@@ -1,49 +1,24 @@
 // Reading texture pool files: statuses, log lines, tokens and flags, line
 // splitting, and what a failed load leaves behind.
-#include <cstring>
+//
+// Sections: 1. the fixture; 2. pool files, as a table of cases; 3. images
+// and non-files; 4. reloading, resizing and the report; 5. a failed close.
 #include <functional>
 #include <sstream>
 #include <string>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#include "support/fclose_hook.h"
 #include "texture/texture_pool.h"
 
 namespace {
 
-// fclose can be made to fail for the stream of one named file (the image
-// decoder closes its files through fclose too, so the name tells them apart).
-std::string failCloseOf;
-
-bool streamIsFile(FILE* stream, const std::string& name)
-{
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0)
-        return false;
-    target[length] = '\0';
-    const char* base = std::strrchr(target, '/');
-    return name == (base != nullptr ? base + 1 : target);
-}
-
-}  // namespace
-
-extern "C" int fclose(FILE* stream)
-{
-    using Close = int (*)(FILE*);
-    static Close realClose = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
-    const bool fail = !failCloseOf.empty() && stream != nullptr && streamIsFile(stream, failCloseOf);
-    const int result = realClose(stream);
-    return fail ? EOF : result;
-}
-
-namespace {
+// --- 1. The fixture
 
 class TexturePoolTest : public ::testing::Test {
 protected:
@@ -52,7 +27,6 @@ protected:
         saveBmp8("grey.bmp", 4, 4, greyPalette(), 256, [](int x, int y) { return uint8_t(x * 16 + y); });
         saveBmp24("rgb.bmp", 4, 2, coordinatePattern);
     }
-    void TearDown() override { failCloseOf.clear(); }
 
     int load(const std::string& content)
     {
@@ -94,6 +68,8 @@ std::string longSplitLine()
 }
 
 const char* const kLoaded = "Successfully loaded `pool.txt'\n";
+
+// --- 2. Pool files, as a table of cases
 
 TEST_F(TexturePoolTest, ReadsPoolFiles)
 {
@@ -179,6 +155,8 @@ TEST_F(TexturePoolTest, ReadsPoolFiles)
     }
 }
 
+// --- 3. Images and non-files
+
 TEST_F(TexturePoolTest, EightBitImagesBecomeRgbaUnlessGrey)
 {
     struct {
@@ -235,6 +213,8 @@ TEST_F(TexturePoolTest, BrokenImageFilesFailWithTheImageMessage)
         EXPECT_EQ(log.str(), std::string("Error: cannot load image '") + name + "'\n");
     }
 }
+
+// --- 4. Reloading, resizing and the report
 
 TEST_F(TexturePoolTest, ReloadingReplacesRecordsAndFailureKeepsTheName)
 {
@@ -294,6 +274,8 @@ TEST_F(TexturePoolTest, ReportWritesOneLinePerCode)
     TexturePool::report(kTexturePoolOk, "p", nullptr);  // silent, and no crash
 }
 
+// --- 5. A failed close
+
 TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
 {
     const struct {
@@ -312,11 +294,15 @@ TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         writeTextFile("pool.txt", c.content);
-        failCloseOf = "pool.txt";
         std::ostringstream out;
         TexturePool fresh;
-        EXPECT_EQ(fresh.load("pool.txt", &out), c.status);
-        failCloseOf.clear();
+        int status = 0;
+        {
+            // By name: the image decoder closes its files through fclose too.
+            FailingClose failing(streamNamed("pool.txt"));
+            status = fresh.load("pool.txt", &out);
+        }
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(out.str(), c.log);
         EXPECT_STREQ(fresh.fileName.text(), "");
     }

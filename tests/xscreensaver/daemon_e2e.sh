@@ -1,8 +1,9 @@
 #!/bin/sh
 # The module under the real xscreensaver daemon, as a user sets it up: a
 # programs: line "GL: "morva!" <module> --root --fps" in ~/.xscreensaver.
-# On an X server of its own, with a private HOME, and as an unprivileged
-# user when run as root (the daemon refuses root). Checks that
+# On an X server of its own (its test runs it under tools/with-xvfb.sh, which
+# sets DISPLAY), with a private HOME, and as an unprivileged user when run as
+# root (the daemon refuses root). Checks that
 # xscreensaver-command -activate starts the module with --root --fps in the
 # daemon's window, that it draws the scene with the frame-rate overlay, that
 # the daemon logs an instance it replaces (-cycle) as ended by SIGTERM, and
@@ -14,7 +15,7 @@ MODULE=$1
 SCENE_PARENT=$2
 SCENE_FOLDER='###morva!_data###'
 
-for tool in xscreensaver xscreensaver-command Xvfb import convert; do
+for tool in xscreensaver xscreensaver-command import convert; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "SKIP: $tool is not installed (tools/setup.sh installs xscreensaver and the rest)"
         exit 77
@@ -23,11 +24,9 @@ done
 
 WORK=$(mktemp -d /tmp/morva-daemon-XXXXXX)
 chmod 755 "$WORK"
-XVFB_PID=
 DAEMON_PID=
 cleanup() {
     [ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$WORK"
 }
@@ -75,12 +74,7 @@ programs:	GL: "morva!" $WORK/morva --root --fps \\n\\
 END
 [ -n "$AS_USER" ] && chown -R "$(id -u "$user"):$(id -g "$user")" "$WORK/home"
 
-mkfifo "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-number=$(head -n 1 <"$WORK/display")
-[ -n "$number" ] || fail "Xvfb did not start"
-export DISPLAY=":$number"
+[ -n "${DISPLAY:-}" ] || fail "no display: run it under tools/with-xvfb.sh"
 unset XSCREENSAVER_WINDOW
 
 as_daemon_user() { env HOME="$WORK/home" MORVA_WINDOWS_DIR="$WORK/windows" $AS_USER "$@"; }

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "camera/camera.h"
-#include "gl_sink.h"
 #include "metaball/field_kernel.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
@@ -23,6 +22,7 @@
 #include "shader/shader.h"
 #include "tests/metaball/plain_polygoniser.h"
 #include "tests/metaball/scene_blobs.h"
+#include "tests/support/gl_trace.h"
 #include "uniform_grid.h"
 
 PolygoniserProbes polygoniserProbes;
@@ -67,7 +67,7 @@ void runFrames(benchmark::State& state, Polygonise polygonise)
 {
     const Scene& frames = scene();
     polygoniserProbes = PolygoniserProbes();
-    glSinkCounts = GlSinkCounts();
+    glTrace.clear();
     int frame = 0;
     const double cpuStart = threadCpuSeconds();
     for (auto _ : state) {
@@ -81,12 +81,13 @@ void runFrames(benchmark::State& state, Polygonise polygonise)
     };
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cpu_ms"] = perFrame(cpu * 1e3);
-    state.counters["cpu_us_per_tri"] =
-        benchmark::Counter(glSinkCounts.vertices ? cpu * 1e6 * 3.0 / double(glSinkCounts.vertices) : 0);
+    // Three glVertex3f calls per triangle.
+    const double vertices = double(glTrace.count(GlFunction::Vertex3f));
+    state.counters["cpu_us_per_tri"] = benchmark::Counter(vertices > 0 ? cpu * 1e6 * 3.0 / vertices : 0);
     state.counters["fieldAt"] = perFrame(double(polygoniserProbes.fieldSamples));
     state.counters["falloff"] = perFrame(double(polygoniserProbes.falloffs));
     state.counters["cells"] = perFrame(double(polygoniserProbes.leafCells));
-    state.counters["triangles"] = perFrame(double(glSinkCounts.vertices) / 3.0);
+    state.counters["triangles"] = perFrame(vertices / 3.0);
     state.counters["subdivided"] = perFrame(double(polygoniserProbes.subdividedCells));
 }
 
@@ -151,6 +152,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The GL calls only count, so the figures are the polygonisers' alone.
+    glTrace.mode = GlTraceMode::Count;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The xscreensaver module's CPU use and frame rate on -root of a private
-# 1024x768 Xvfb, at its default delay and at -delay 0, measured one after the
+# 1024x768 Xvfb (its target runs it under tools/with-xvfb.sh, which sets
+# DISPLAY), at its default delay and at -delay 0, measured one after the
 # other in the same run, with the ratios between them. CPU is the process's
 # user and system time (all its threads, Mesa's rendering threads included)
 # over wall time, so 100 % is one core busy.
@@ -10,18 +11,12 @@ MODULE=$1
 COUNTER_LIB=$2
 SECONDS_EACH=${3:-10}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/morva-cpu.XXXXXX")
-XVFB_PID=
 PID=
 cleanup() {
     [ -n "$PID" ] && kill "$PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-mkfifo "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$(head -n 1 <"$WORK/display")"
 unset XSCREENSAVER_WINDOW
 TICKS=$(getconf CLK_TCK)
 
