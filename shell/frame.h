@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/vector3.h"
-#include "shell/trail_image.h"
+#include "gl/trail_image.h"
 
 struct BlobMotion;
 
@@ -42,6 +42,13 @@ struct FrameStyle {
 };
 
 void drawFrame(const FrameStyle& style = FrameStyle());
+
+// The frames are drawn in a newly made GL context from now on: what they kept
+// of an earlier one is dropped without touching GL (glContextMade: the GL
+// state cache, the layers' texture set-ups, the scene's texture names, the
+// trail image). Every host calls it once its context is current, before the
+// scene is set up.
+void useNewGlContext();
 
 // Drops the image kept between frames without touching GL: for programs that
 // destroy the context the frames were drawn in and go on in a new one.

@@ -233,3 +233,9 @@ void TexturePool::uploadAll()
     for (uint32_t i = 0; i < count; ++i)
         records[i].upload();
 }
+
+void TexturePool::forgetGlNames()
+{
+    for (uint32_t i = 0; i < count; ++i)
+        records[i].glName = 0;
+}

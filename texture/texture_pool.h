@@ -57,4 +57,9 @@ public:
     // "Undefined error" otherwise.
     static void report(int code, const char* name, std::ostream* log);
     void uploadAll();
+    // The context the records were uploaded to is gone: their GL names are
+    // dropped without being deleted (they were the old context's), so that
+    // the next upload makes new ones and no record deletes a name of the new
+    // context.
+    void forgetGlNames();
 };

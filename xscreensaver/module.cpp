@@ -126,6 +126,7 @@ int runModule(const ModuleOptions& options)
         closeHostWindow(window);
         return kModuleFailureExitCode;
     }
+    useNewGlContext();
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
     // whether it keeps the back buffer (the probe swaps once).

@@ -8,7 +8,7 @@
 #include "metaball/metaball_surface.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/trail_image.h"
+#include "gl/trail_image.h"
 #include "tests/support/environment.h"
 
 namespace {

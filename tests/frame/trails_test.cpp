@@ -25,7 +25,7 @@
 #include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/trail_image.h"
+#include "gl/trail_image.h"
 
 namespace {
 
