@@ -116,7 +116,11 @@ protected:
         calls.clear();
         answerInt = 0;
     }
-    void TearDown() override { useMultitexture(false); }
+    void TearDown() override
+    {
+        useMultitexture(false);
+        setGlStateCaching(true);
+    }
 
     static void useMultitexture(bool on)
     {
@@ -254,6 +258,49 @@ TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
     Shader s;
     s.addLayer(t);
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND", "enable TEXTURE_2D", "bind TEXTURE_2D 0"}));
+}
+
+// The switch that proves the cache changes nothing, and the reset after a
+// new context: both make the next apply send what the cache would skip.
+TEST_F(ApplyCalls, CachingOffOrANewContextSendsEverythingAgain)
+{
+    Shader s;
+    s.addLayer(texture(4));
+    s.apply();
+    const Calls everything = join({{"disable BLEND", "enable TEXTURE_2D"}, setUp(4)});
+
+    setGlStateCaching(false);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything) << "every time, not once";
+    Shader plain;
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"disable BLEND", "disable TEXTURE_2D"}));
+    setGlStateCaching(true);
+    s.apply();
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND"}));
+
+    glContextMade();
+    EXPECT_FALSE(static_cast<TextureLayer*>(s.layers[0])->configured);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"disable BLEND"}));
+}
+
+TEST_F(ApplyCalls, CachingOffSwitchesEveryUnitOnEveryApply)
+{
+    useMultitexture(true);
+    MultitextureLayer* m = new MultitextureLayer;
+    giveUnits(*m, {10, 11});
+    Shader s;
+    s.addLayer(m);
+    s.usesTexture = true;  // as the parser sets it for a multitexture layer
+    s.apply();
+    setGlStateCaching(false);
+    const Calls everything = join({{"disable BLEND", "active UNIT1", "enable TEXTURE_2D", "active UNIT0", "enable TEXTURE_2D",
+                                    "active UNIT1"},
+                                   setUp(11),
+                                   {"active UNIT0"},
+                                   setUp(10)});
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
 }
 
 TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
