@@ -70,7 +70,8 @@ void TrailImage::release()
     texture = 0;
 }
 
-void TrailImage::create(const GLint viewport[4])
+// Drops the old texture and takes the viewport as the one now served.
+void TrailImage::startViewport(const GLint viewport[4])
 {
     release();
     tried = true;
@@ -78,6 +79,11 @@ void TrailImage::create(const GLint viewport[4])
     y = viewport[1];
     width = viewport[2];
     height = viewport[3];
+}
+
+void TrailImage::create(const GLint viewport[4])
+{
+    startViewport(viewport);
     if (width <= 0 || height <= 0)
         return;
 
@@ -123,12 +129,7 @@ void TrailImage::drawTexturedViewport() const
 // What a fresh copy-scheme texture shows: black over the viewport only.
 void TrailImage::blackenViewport(const GLint viewport[4])
 {
-    release();
-    tried = true;
-    x = viewport[0];
-    y = viewport[1];
-    width = viewport[2];
-    height = viewport[3];
+    startViewport(viewport);
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
