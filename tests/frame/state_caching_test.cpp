@@ -8,7 +8,8 @@
 //
 // The scenes are pools whose layers agree on the state they share (a texture
 // object's filters, a unit's environment): where two layers disagree, the
-// cache leaves the state of the layer that was set up last, by design.
+// cache leaves the state of the layer that was set up last, by design, and
+// the forced full apply shows the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +142,11 @@ protected:
         camera.lookAt(0, 0, -500, 0, 0, 0);
         camera.apply();
         if (run.setUpAgain) {
+            // A pool file's shaders are added to those already in the pool:
+            // start from none, as the saver's one set-up does, or the frames
+            // would pick an earlier scene's shaders, whose layers share this
+            // scene's textures with other filters.
+            resources.shaders.resize(0);
             std::srand(kSeed);
             setupScene();
         } else {
@@ -180,13 +186,9 @@ TEST_P(StateCaching, EveryRunGivesTheSamePixelsFrameByFrame)
     }
 }
 
-// Under ctest each scene is drawn in a process of its own. In one process
-// the shipped scene must come first: drawn after the mixed pool, its frames
-// come out otherwise on Mesa 22.3's llvmpipe, and there re-sending a
-// texture's unchanged filter changes pixels (not yet understood).
 INSTANTIATE_TEST_SUITE_P(Scenes, StateCaching,
-                         testing::Values(SceneCase{"shipped_caustics", true, kShippedFrames},
-                                         SceneCase{"mixed_layers", false, kMixedFrames}),
+                         testing::Values(SceneCase{"mixed_layers", false, kMixedFrames},
+                                         SceneCase{"shipped_caustics", true, kShippedFrames}),
                          [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // Read once, on first use: "0" turns the skipping off, anything else leaves
