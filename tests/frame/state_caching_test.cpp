@@ -99,6 +99,21 @@ size_t litPixels(const Pixels& pixels)
     return lit;
 }
 
+// Every window of the program stays open to its end: the X server resets
+// when its last client leaves, and a window opened during the reset fails.
+class OpenWindows : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (GlWindow* window : windows)
+            closeGlWindow(window);
+        windows.clear();
+    }
+    static std::vector<GlWindow*> windows;
+};
+std::vector<GlWindow*> OpenWindows::windows;
+testing::Environment* const openWindows = testing::AddGlobalTestEnvironment(new OpenWindows);
+
 class StateCaching : public testing::TestWithParam<SceneCase> {
 protected:
     void SetUp() override
@@ -117,24 +132,20 @@ protected:
     }
     void TearDown() override
     {
-        for (GlWindow* window : windows)
-            closeGlWindow(window);
         forgetTrailImage();
         setGlStateCaching(cachingAsSet);
         if (!windowsDir.empty())
             std::filesystem::remove_all(windowsDir);
     }
 
-    // Every frame of one run, each from the same start, in a window of its
-    // own. The windows stay open to the end: the X server resets when its
-    // last client leaves, and a window opened during the reset fails.
+    // Every frame of one run, each from the same start, in a window of its own.
     std::vector<Pixels> draw(const DrawRun& run)
     {
         std::vector<Pixels> frames;
         GlWindow* window = openGlWindow(kWidth, kHeight, "morva state caching test");
         if (window == nullptr)
             return frames;
-        windows.push_back(window);
+        OpenWindows::windows.push_back(window);
         useNewGlContext();
         setGlStateCaching(run.caching);
         glViewport(0, 0, kWidth, kHeight);
@@ -164,7 +175,6 @@ protected:
     }
 
     std::string windowsDir;
-    std::vector<GlWindow*> windows;
     bool cachingAsSet = true;
 };
 
