@@ -1,7 +1,10 @@
-// The GL state cache and the texture-unit switch that keeps it.
+// The GL state cache, its switch, the reset after a new context, the
+// texture-unit switch that keeps the cache, and the frame's own state.
 #include "gl/gl_state_cache.h"
 
-#include <GL/gl.h>
+#include <cstdlib>
+#include <cstring>
+
 #include <GL/glext.h>
 
 #include "gl/render_device.h"
@@ -12,9 +15,63 @@ const float kOpaqueWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
+// The program's holders of GL names: the layer registry, the resource set
+// and the trail image, with room to spare.
+constexpr uint32_t kMaxContextHolders = 8;
+
+// Plain data, zero before any constructor runs, so that holders may register
+// from static initialisation in any order.
+struct ContextHolders {
+    GlContextForget forget[kMaxContextHolders];
+    uint32_t count;
+};
+ContextHolders contextHolders;
+
+enum class Caching : uint8_t { Unread, On, Off };
+Caching caching = Caching::Unread;
+
+Caching cachingFromSetting()
+{
+    const char* value = std::getenv(kGlStateCacheSetting);
+    return value != nullptr && std::strcmp(value, "0") == 0 ? Caching::Off : Caching::On;
+}
+
 void selectUnit(uint32_t unit) { renderDevice.activeTexture(GL_TEXTURE0_ARB + unit); }
 
+void switchTexturing(bool on)
+{
+    if (on)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+}
+
 }  // namespace
+
+bool glStateCaching()
+{
+    if (caching == Caching::Unread)
+        caching = cachingFromSetting();
+    return caching == Caching::On;
+}
+
+void setGlStateCaching(bool on) { caching = on ? Caching::On : Caching::Off; }
+
+void forgetOnNewContext(GlContextForget forget)
+{
+    for (uint32_t i = 0; i < contextHolders.count; ++i)
+        if (contextHolders.forget[i] == forget)
+            return;
+    if (contextHolders.count < kMaxContextHolders)
+        contextHolders.forget[contextHolders.count++] = forget;
+}
+
+void glContextMade()
+{
+    glStateCache = GlStateCache{};
+    for (uint32_t i = 0; i < contextHolders.count; ++i)
+        contextHolders.forget[i]();
+}
 
 bool multitextureReady()
 {
@@ -23,14 +80,12 @@ bool multitextureReady()
 
 void setTextureUnits(unsigned mask)
 {
-    const unsigned was = glStateCache.enabledUnits;
+    // With caching off every unit acted on counts as different.
+    const unsigned was =
+        glStateCaching() ? glStateCache.enabledUnits : ~mask & (kTextureUnit0Bit | kTextureUnit1Bit);
     if (!multitextureReady()) {
-        if (mask != was) {
-            if (mask == 0)
-                glDisable(GL_TEXTURE_2D);
-            else
-                glEnable(GL_TEXTURE_2D);
-        }
+        if (mask != was)
+            switchTexturing(mask != 0);
         glStateCache.enabledUnits = mask;
         return;
     }
@@ -45,10 +100,29 @@ void setTextureUnits(unsigned mask)
     }
     if ((mask ^ was) & kTextureUnit0Bit) {
         selectUnit(0);
-        if (mask & kTextureUnit0Bit)
-            glEnable(GL_TEXTURE_2D);
-        else
-            glDisable(GL_TEXTURE_2D);
+        switchTexturing((mask & kTextureUnit0Bit) != 0);
     }
     glStateCache.enabledUnits = mask;
 }
+
+void setBlending(bool on)
+{
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void setBlendFunction(GLenum source, GLenum destination) { glBlendFunc(source, destination); }
+
+void setDepthTest(bool on)
+{
+    if (on)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+void setCurrentColour(float red, float green, float blue) { glColor3f(red, green, blue); }
+
+void setPolygonOutlines(bool on) { glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL); }

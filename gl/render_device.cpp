@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include "core/startup_order.h"
+#include "gl/gl_state_cache.h"
+#include "gl/viewport_quad.h"
 
 MORVA_STARTUP(MORVA_ORDER_RENDER_DEVICE) RenderDevice renderDevice;
 
@@ -69,26 +71,16 @@ void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
 {
     glClear(clearMask);
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT);
-    glDisable(GL_DEPTH_TEST);
+    setDepthTest(false);
     glDisable(GL_LIGHTING);
     disableTexturing();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glColor4f(0.0f, 0.0f, 0.0f, alpha);
-    glBegin(GL_QUADS);
-    glVertex2i(-1, -1);
-    glVertex2i(1, -1);
-    glVertex2i(1, 1);
-    glVertex2i(-1, 1);
-    glEnd();
-    glPopMatrix();  // the projection, still the current mode
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
+    const float black[4] = {0.0f, 0.0f, 0.0f, alpha};
+    ViewportQuad quad;
+    quad.colour = black;
+    drawViewportQuad(quad);
+    // Back on, as the fade has always left it; the frame switches it off
+    // again straight after (GL_DEPTH_TEST is outside the pushed attributes).
+    setDepthTest(true);
     glPopAttrib();
 }
 

@@ -5,11 +5,32 @@
 
 #include "core/cexception.h"
 #include "core/startup_order.h"
+#include "gl/gl_state_cache.h"
 #include "shader/shader_layer.h"
 
 MORVA_STARTUP(MORVA_ORDER_LAYER_REGISTRY) LayerRegistry layerRegistry;
 
+namespace {
+
+void forgetConfiguredLayers() { layerRegistry.forgetConfigured(); }
+const struct LayerRegistryWatch {
+    LayerRegistryWatch() { forgetOnNewContext(forgetConfiguredLayers); }
+} layerRegistryWatch;
+
+}  // namespace
+
 LayerRegistry::~LayerRegistry() { deleteLayersAfter(0); }
+
+void LayerRegistry::forgetConfigured()
+{
+    for (Node* node = head; node != nullptr; node = node->next) {
+        ShaderLayer* layer = node->layer;
+        if (layer->kind() == kTextureLayerKind)
+            static_cast<TextureLayer*>(layer)->configured = false;
+        else if (layer->kind() == kMultitextureLayerKind)
+            static_cast<MultitextureLayer*>(layer)->configured = false;
+    }
+}
 
 void LayerRegistry::append(ShaderLayer* layer)
 {

@@ -23,6 +23,10 @@ public:
     // refers to those layers any more; the saver itself never calls it.
     void deleteLayersAfter(uint32_t keep);
 
+    // A new context has none of the layers' texture set-ups: every texture
+    // and multitexture layer sends its whole set-up again on its next apply.
+    void forgetConfigured();
+
     struct Node {
         ShaderLayer* layer;
         Node* next;

@@ -55,10 +55,14 @@ void noteBound(uint32_t unit, uint32_t glTexture)
     glStateCache.boundTexture[unit] = static_cast<int32_t>(glTexture);
 }
 
+// With caching off nothing counts as bound.
 bool isBound(uint32_t unit, uint32_t glTexture)
 {
-    return glStateCache.boundTexture[unit] == static_cast<int32_t>(glTexture);
+    return glStateCaching() && glStateCache.boundTexture[unit] == static_cast<int32_t>(glTexture);
 }
+
+// A layer whose set-up was sent sends only its binds, unless caching is off.
+bool setUpSent(bool configured) { return configured && glStateCaching(); }
 
 // Units a multitexture layer drives: all it has, up to the tracked ones,
 // with the entry point; only unit 0 on the active unit without it.
@@ -94,23 +98,22 @@ void noteUnitsSelected()
 
 }  // namespace
 
+// The colour reset is no cached skip but what a shader means: the caller's
+// colour stands unless a colour layer replaced it, caching or not.
 void Shader::apply()
 {
-    if (usesBlend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
+    setBlending(usesBlend);
     if (!usesColor && glStateCache.colorDirty) {
         glColor4fv(kOpaqueWhite);
         glStateCache.colorDirty = false;
     }
-    if (!usesTexture && glStateCache.enabledUnits != 0)
+    if (!usesTexture && (glStateCache.enabledUnits != 0 || !glStateCaching()))
         setTextureUnits(0);
     for (uint32_t i = 0; i < layerCount; ++i)
         layers[i]->apply();
 }
 
-void BlendLayer::apply() { glBlendFunc(srcFactor, dstFactor); }
+void BlendLayer::apply() { setBlendFunction(srcFactor, dstFactor); }
 
 void BlendLayer::reapply() { apply(); }
 
@@ -138,7 +141,7 @@ void ColorLayer::capture() {}
 void TextureLayer::apply()
 {
     setTextureUnits(kTextureUnit0Bit);
-    if (configured) {
+    if (setUpSent(configured)) {
         if (!isBound(0, glTexture)) {
             glBindTexture(GL_TEXTURE_2D, glTexture);
             noteBound(0, glTexture);
@@ -178,7 +181,7 @@ void MultitextureLayer::apply()
     const uint32_t n = drivenUnits(*this);
     // From the last unit down, so unit 0 is active afterwards whenever any
     // unit was selected.
-    if (configured) {
+    if (setUpSent(configured)) {
         for (uint32_t i = n; i-- > 0;) {
             if (isBound(i, units[i].glTexture))
                 continue;

@@ -11,7 +11,8 @@
 #include "metaball/metaball_surface.h"
 #include "shader/shader_pool.h"
 #include "shell/scene_setup.h"
-#include "shell/trail_image.h"
+#include "gl/trail_image.h"
+#include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "resources/resource_set.h"
 
@@ -28,8 +29,13 @@ constexpr double kRedPeak = 0.2;
 constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
 
-// The frame's own state: the previous image, carried across the swap.
+// The frame's own state: the previous image, carried across the swap. Its
+// texture belongs to the context it was made in.
 TrailImage trailImage;
+void forgetTrailImageOnNewContext() { trailImage.forget(); }
+const struct TrailImageWatch {
+    TrailImageWatch() { forgetOnNewContext(forgetTrailImageOnNewContext); }
+} trailImageWatch;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
 constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
@@ -85,13 +91,13 @@ void drawFrame(const FrameStyle& style)
     // Start from the previous frame, whatever the swap left in the buffer.
     trailImage.restore();
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    setBlending(true);
+    setBlendFunction(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderDevice.fadeScreen(kFadeAlpha, 0);
-    glDisable(GL_DEPTH_TEST);
+    setDepthTest(false);  // the fade leaves it on
 
     moveBlobs(animTime);
-    glColor3f(surfaceRed(animTime), kSurfaceGreen, kSurfaceBlue);
+    setCurrentColour(surfaceRed(animTime), kSurfaceGreen, kSurfaceBlue);
 
     // Set-up refuses a pool without shaders; a caller that skipped set-up
     // just gets the fade.
@@ -99,16 +105,18 @@ void drawFrame(const FrameStyle& style)
     if (shaders.count > 0) {
         surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
         if (style.wireframe)
-            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            setPolygonOutlines(true);
         surface.polygonise();
         if (style.wireframe)
-            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            setPolygonOutlines(false);
     }
 
     advanceFrameClock();
     // The main loop swaps right after this: keep the finished frame.
     trailImage.capture();
 }
+
+void useNewGlContext() { glContextMade(); }
 
 void forgetTrailImage() { trailImage.forget(); }
 

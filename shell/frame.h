@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/vector3.h"
+#include "gl/trail_image.h"
 #include "shell/saver_core.h"
-#include "shell/trail_image.h"
 
 struct BlobMotion;
 

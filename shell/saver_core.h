@@ -55,6 +55,13 @@ void resizeView(uint32_t width, int32_t height);
 // On a failure it has shown why and returns a status other than Ok.
 SaverStatus setupScene();
 
+// The frames are drawn in a newly made GL context from now on: what they kept
+// of an earlier one is dropped without touching GL (glContextMade: the GL
+// state cache, the layers' texture set-ups, the scene's texture names, the
+// trail image). Every host calls it once its context is current, before the
+// scene is set up.
+void useNewGlContext();
+
 // How the trails survive the swap, chosen once when a GL context is made:
 // backBufferKept is what the GL guarantees (probeBackBufferKept,
 // glWindowKeepsBackBuffer); drawnOver says that the program draws something

@@ -117,6 +117,7 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
         return failOpening("Can't Create A GL Rendering Context.");
     if (!makeGlContextCurrent(state.deviceContext, state.renderingContext))
         return failOpening("Can't Activate The GL Rendering Context.");
+    useNewGlContext();
     chooseTrails(probeBackBufferKept(state.deviceContext), false);
 
     showWindow(state.window, SW_SHOW);

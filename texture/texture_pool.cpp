@@ -237,3 +237,9 @@ int TexturePool::uploadAll()
     }
     return kTextureUploadOk;
 }
+
+void TexturePool::forgetGlNames()
+{
+    for (uint32_t i = 0; i < count; ++i)
+        records[i].glName = 0;
+}

@@ -59,4 +59,9 @@ public:
     // Uploads the records in order and stops at the first that meets a GL
     // error: kTextureUploadOk or kTextureUploadGlError.
     int uploadAll();
+    // The context the records were uploaded to is gone: their GL names are
+    // dropped without being deleted (they were the old context's), so that
+    // the next upload makes new ones and no record deletes a name of the new
+    // context.
+    void forgetGlNames();
 };

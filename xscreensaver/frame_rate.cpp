@@ -1,10 +1,8 @@
 #include "xscreensaver/frame_rate.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
-#include "gl/render_device.h"
+#include "gl/text_panel.h"
 
 namespace {
 
@@ -23,18 +21,7 @@ const char* const kOverlayFonts[] = {
 
 constexpr int kMargin = 10;  // pixels from the viewport's left and bottom edges
 constexpr int kPadding = 4;  // pixels of box around the text
-constexpr GLfloat kTextGrey = 1.0f;
-
-void drawBox(int left, int bottom, int right, int top)
-{
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_QUADS);
-    glVertex2i(left, bottom);
-    glVertex2i(right, bottom);
-    glVertex2i(right, top);
-    glVertex2i(left, top);
-    glEnd();
-}
+constexpr float kTextGrey = 1.0f;
 
 }  // namespace
 
@@ -63,42 +50,17 @@ void FrameRateOverlay::draw(const std::string& text) const
 {
     if (font_.listBase == 0 || text.empty())
         return;
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
-                 GL_TRANSFORM_BIT | GL_POLYGON_BIT | GL_LIST_BIT);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    // Bitmaps are textured like any fragment: no unit may stay on.
-    renderDevice.disableTexturing();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    const int width = glTextWidth(font_, text.c_str());
-    const int height = font_.ascent + font_.descent;
-    drawBox(kMargin, kMargin, kMargin + width + 2 * kPadding, kMargin + height + 2 * kPadding);
-    glColor3f(kTextGrey, kTextGrey, kTextGrey);
-    glRasterPos2i(kMargin + kPadding, kMargin + kPadding + font_.descent);
-    glListBase(font_.listBase);
-    glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
+    TextPanel panel;
+    panel.text = text.data();
+    panel.length = text.size();
+    panel.textWidth = glTextWidth(font_, text.c_str());
+    panel.ascent = font_.ascent;
+    panel.descent = font_.descent;
+    panel.listBase = font_.listBase;
+    panel.margin = kMargin;
+    panel.padding = kPadding;
+    panel.grey = kTextGrey;
+    drawTextPanel(panel);
 }
 
 void FrameRateOverlay::close() { closeGlTextFont(font_); }

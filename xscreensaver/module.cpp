@@ -124,6 +124,7 @@ ModuleEnd runModule(const ModuleOptions& options)
         closeHostWindow(window);
         return ModuleEnd{kModuleFailureExitCode, false};
     }
+    useNewGlContext();
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
     // whether it keeps the back buffer (the probe swaps once).

@@ -95,6 +95,7 @@ protected:
         setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
         window = openGlWindow(kWindowWidth, kWindowHeight, "morva frame order test");
         ASSERT_NE(window, nullptr);
+        useNewGlContext();
         glViewport(0, 0, kWindowWidth, kWindowHeight);
         camera.setPerspective(90.0f, float(kWindowWidth) / float(kWindowHeight), 1.0f, 15000.0f);
         camera.lookAt(0, 0, -500, 0, 0, 0);

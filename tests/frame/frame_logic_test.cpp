@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "gl/trail_image.h"
 #include "metaball/metaball_surface.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/trail_image.h"
 #include "tests/support/environment.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include "fixture_scene.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
+#include "gl/trail_image.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
-#include "shell/trail_image.h"
 
 namespace {
 
@@ -136,6 +136,7 @@ public:
         }
         window = openGlWindow(kWindowWidth, kWindowHeight, "morva trails test");
         ASSERT_NE(window, nullptr);
+        useNewGlContext();
         viewAs({0, 0, kWindowWidth, kWindowHeight});
         std::srand(kSeed);
         setupScene();

@@ -33,7 +33,11 @@ protected:
         glTrace.clear();
         glTrace.answers.next = 0;
     }
-    void TearDown() override { useMultitexture(false); }
+    void TearDown() override
+    {
+        useMultitexture(false);
+        setGlStateCaching(true);
+    }
 
     static void useMultitexture(bool on)
     {
@@ -174,6 +178,49 @@ TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
     Shader s;
     s.addLayer(t);
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 0)"}));
+}
+
+// The switch that proves the cache changes nothing, and the reset after a
+// new context: both make the next apply send what the cache would skip.
+TEST_F(ApplyCalls, CachingOffOrANewContextSendsEverythingAgain)
+{
+    Shader s;
+    s.addLayer(texture(4));
+    s.apply();
+    const Calls everything = join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(4)});
+
+    setGlStateCaching(false);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything) << "every time, not once";
+    Shader plain;
+    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)"}));
+    setGlStateCaching(true);
+    s.apply();
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+
+    glContextMade();
+    EXPECT_FALSE(static_cast<TextureLayer*>(s.layers[0])->configured);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+}
+
+TEST_F(ApplyCalls, CachingOffSwitchesEveryUnitOnEveryApply)
+{
+    useMultitexture(true);
+    MultitextureLayer* m = new MultitextureLayer;
+    giveUnits(*m, {10, 11});
+    Shader s;
+    s.addLayer(m);
+    s.usesTexture = true;  // as the parser sets it for a multitexture layer
+    s.apply();
+    setGlStateCaching(false);
+    const Calls everything = join({{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)",
+                                    "glActiveTextureARB(GL_TEXTURE1_ARB)"},
+                                   setUp(11),
+                                   {"glActiveTextureARB(GL_TEXTURE0_ARB)"},
+                                   setUp(10)});
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
 }
 
 // --- 3. Texture units

@@ -87,6 +87,7 @@ public:
         window = openHostWindow(request);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(attachGlContext(window));
+        useNewGlContext();
         resizeView(kWidth, kHeight);
         std::srand(kSeed);
         setupScene();

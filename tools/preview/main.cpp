@@ -134,6 +134,7 @@ int main(int argc, char** argv)
     GlWindow* window = openPreviewWindow(options, privateDisplay);
     if (!window)
         return 1;
+    useNewGlContext();
     chooseTrails(glWindowKeepsBackBuffer(window), false);
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
     std::srand(options.seed);

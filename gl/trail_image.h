@@ -56,6 +56,7 @@ public:
 
 private:
     bool matchesViewport(const GLint viewport[4]) const;
+    void startViewport(const GLint viewport[4]);
     void create(const GLint viewport[4]);
     void release();
     void drawTexturedViewport() const;

@@ -1,4 +1,4 @@
-#include "shell/trail_image.h"
+#include "gl/trail_image.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include "gl/render_device.h"
+#include "gl/viewport_quad.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ void TrailImage::release()
     texture = 0;
 }
 
-void TrailImage::create(const GLint viewport[4])
+// Drops the old texture and takes the viewport as the one now served.
+void TrailImage::startViewport(const GLint viewport[4])
 {
     release();
     tried = true;
@@ -77,6 +79,11 @@ void TrailImage::create(const GLint viewport[4])
     y = viewport[1];
     width = viewport[2];
     height = viewport[3];
+}
+
+void TrailImage::create(const GLint viewport[4])
+{
+    startViewport(viewport);
     if (width <= 0 || height <= 0)
         return;
 
@@ -112,38 +119,17 @@ void TrailImage::create(const GLint viewport[4])
 // samples exactly its own texel, so the copy goes back unchanged.
 void TrailImage::drawTexturedViewport() const
 {
-    const GLfloat s = GLfloat(width) / GLfloat(textureWidth);
-    const GLfloat t = GLfloat(height) / GLfloat(textureHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2i(-1, -1);
-    glTexCoord2f(s, 0);
-    glVertex2i(1, -1);
-    glTexCoord2f(s, t);
-    glVertex2i(1, 1);
-    glTexCoord2f(0, t);
-    glVertex2i(-1, 1);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    const GLfloat corner[2] = {GLfloat(width) / GLfloat(textureWidth),
+                               GLfloat(height) / GLfloat(textureHeight)};
+    ViewportQuad quad;
+    quad.textureCorner = corner;
+    drawViewportQuad(quad);
 }
 
 // What a fresh copy-scheme texture shows: black over the viewport only.
 void TrailImage::blackenViewport(const GLint viewport[4])
 {
-    release();
-    tried = true;
-    x = viewport[0];
-    y = viewport[1];
-    width = viewport[2];
-    height = viewport[3];
+    startViewport(viewport);
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
