@@ -11,6 +11,9 @@
 #include <string>
 
 #include "platform/swap_method.h"
+#include "platform/x_display.h"
+#include "platform/x_errors.h"
+#include "platform/x_visual.h"
 
 struct HostWindow {
     Display* display = nullptr;
@@ -37,12 +40,6 @@ namespace {
 constexpr int kGlxBadDrawable = 2;
 constexpr int kGlxBadCurrentDrawable = 11;
 constexpr int kGlxBadWindow = 12;
-
-// Xlib reports errors through one process-wide handler without a user
-// pointer, so the window being watched is kept here. There is one host
-// window per process.
-HostWindow* watchedWindow = nullptr;
-int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
 bool meansWindowGone(const HostWindow& w, const XErrorEvent& error)
 {
@@ -79,35 +76,28 @@ bool firstOfItsKind(HostWindow& w, const XErrorEvent& error)
 // and survived. An error while the context is being bound means the window
 // cannot be drawn in, which attachGlContext says in a line of its own; what
 // fails while everything is released at the end is of no more use to anyone.
-int noteXError(Display* display, XErrorEvent* error)
+void noteXError(void* owner, Display* display, const XErrorEvent& error)
 {
-    if (watchedWindow != nullptr && meansWindowGone(*watchedWindow, *error)) {
-        watchedWindow->gone = true;
-        return 0;
+    HostWindow& w = *static_cast<HostWindow*>(owner);
+    if (meansWindowGone(w, error)) {
+        w.gone = true;
+        return;
     }
-    if (watchedWindow != nullptr) {
-        ++watchedWindow->errorCount;
-        if (watchedWindow->quiet || !firstOfItsKind(*watchedWindow, *error))
-            return 0;
-    }
+    ++w.errorCount;
+    if (w.quiet || !firstOfItsKind(w, error))
+        return;
     char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
+    XGetErrorText(display, error.error_code, text, sizeof text);
     std::fprintf(stderr, "morva: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                 error->request_code, error->minor_code, error->resourceid);
-    return 0;
+                 error.request_code, error.minor_code, error.resourceid);
 }
 
 void watch(HostWindow* w)
 {
-    watchedWindow = w;
-    previousErrorHandler = XSetErrorHandler(noteXError);
-}
-
-void unwatch()
-{
-    XSetErrorHandler(previousErrorHandler);
-    previousErrorHandler = nullptr;
-    watchedWindow = nullptr;
+    XErrorListener listener;
+    listener.take = noteXError;
+    listener.owner = w;
+    listenToXErrors(w->display, listener);
 }
 
 // A desktop that draws its icons in a window over the root marks that
@@ -137,27 +127,6 @@ Window virtualRoot(Display* display, Window root)
     if (children != nullptr)
         XFree(children);
     return found;
-}
-
-XVisualInfo* chooseOwnVisual(Display* display, int screen)
-{
-    int doubleBuffered[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                            GLX_BLUE_SIZE, 8, None};
-    int singleBuffered[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
-    XVisualInfo* visual = glXChooseVisual(display, screen, doubleBuffered);
-    if (visual == nullptr)
-        return glXChooseVisual(display, screen, singleBuffered);
-    // The same visual, swapping by copy where the GL offers that, so the
-    // trails need no copy of their own.
-    XVisualInfo wanted = {};
-    wanted.visualid = copySwapTwin(display, screen, visual->visualid);
-    wanted.screen = screen;
-    int found = 0;
-    if (XVisualInfo* twin = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found)) {
-        XFree(visual);
-        visual = twin;
-    }
-    return visual;
 }
 
 // A -geometry size or place goes to the window manager as the user's own
@@ -204,8 +173,8 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
         createInputOnlyWindow(w, request);
         return true;
     }
-    XVisualInfo* visual = chooseOwnVisual(display, screen);
-    if (visual == nullptr) {
+    XVisualInfo visual = {};
+    if (!chooseRgbaVisual(display, screen, RgbaBuffering::DoubleOrSingle, visual)) {
         std::fprintf(stderr, "morva: the display has no RGBA GL visual\n");
         return false;
     }
@@ -213,17 +182,16 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
     const HostGeometry& g = request.geometry;
     const int width = g.hasSize ? g.width : request.width;
     const int height = g.hasSize ? g.height : request.height;
-    w.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    w.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     XSetWindowAttributes set = {};
     set.colormap = w.colormap;
     set.background_pixel = BlackPixel(display, screen);
     set.border_pixel = 0;
     set.event_mask = StructureNotifyMask;
     w.window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), 0, visual->depth, InputOutput,
-                             visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
+                             static_cast<unsigned>(height), 0, visual.depth, InputOutput,
+                             visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
                              &set);
-    XFree(visual);
     w.own = true;
 
     XStoreName(display, w.window, request.title);
@@ -276,18 +244,11 @@ bool readWindowState(HostWindow& w)
         return false;
     }
 
-    XVisualInfo wanted = {};
-    wanted.visualid = XVisualIDFromVisual(attributes.visual);
-    wanted.screen = XScreenNumberOfScreen(attributes.screen);
-    int count = 0;
-    XVisualInfo* found =
-        XGetVisualInfo(w.display, VisualIDMask | VisualScreenMask, &wanted, &count);
-    if (found == nullptr || count == 0) {
+    if (!findVisual(w.display, XScreenNumberOfScreen(attributes.screen),
+                    XVisualIDFromVisual(attributes.visual), w.visual)) {
         std::fprintf(stderr, "morva: the visual of window 0x%lx is unknown\n", w.window);
         return false;
     }
-    w.visual = found[0];
-    XFree(found);
     return true;
 }
 
@@ -301,10 +262,9 @@ int glxValue(HostWindow& w, int attribute)
 
 HostWindow* openHostWindow(const HostWindowRequest& request)
 {
-    const bool named = request.displayName != nullptr && request.displayName[0] != '\0';
-    Display* display = XOpenDisplay(named ? request.displayName : nullptr);
+    Display* display = openXDisplay(request.displayName);
     if (display == nullptr) {
-        const char* name = XDisplayName(named ? request.displayName : nullptr);
+        const char* name = xDisplayName(request.displayName);
         std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
@@ -433,8 +393,7 @@ void closeHostWindow(HostWindow* w)
     // The last requests may still fail on a window the host has just
     // destroyed: let them come back while our handler is in place.
     XSync(w->display, False);
-    XCloseDisplay(w->display);
-    unwatch();
+    closeXDisplay(w->display);
     delete w;
 }
 

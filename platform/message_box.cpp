@@ -14,6 +14,7 @@
 
 #include "platform/system.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinimumTextWidth = 200;
 constexpr int kMaximumWidth = 900;
-// How long to wait for the server (and a window manager) to show the box
-// before giving it the focus anyway.
-constexpr int kMapTimeoutMs = 3000;
 // The longest the dialog sleeps without looking for a request to end (the
 // signal handler also wakes it at once).
 constexpr int kWakeCheckMs = 500;
@@ -176,19 +174,11 @@ void setProperty(Dialog& d, const char* name, const char* value)
                     reinterpret_cast<unsigned char*>(&atom), 1);
 }
 
-Bool isMapped(Display*, XEvent* event, XPointer window)
-{
-    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
-}
-
 void createDialogWindow(Dialog& d, const char* caption)
 {
     Display* display = d.display;
     const Window root = RootWindow(display, d.screen);
-    XConnection probe;
-    probe.display = display;
-    probe.root = root;
-    const bool managed = windowManagerRunning(probe);
+    const bool managed = windowManagerRunning(display, root);
 
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = d.background;
@@ -216,9 +206,8 @@ void createDialogWindow(Dialog& d, const char* caption)
     setProperty(d, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     setProperty(d, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
 
-    XMapRaised(display, d.window);
-    XEvent event;
-    waitForXEvent(display, &event, isMapped, reinterpret_cast<XPointer>(&d.window), kMapTimeoutMs);
+    // Given the focus once shown, or once the wait for that has run out.
+    mapAndWait(display, d.window);
     XErrorTrap trap(display);
     XSetInputFocus(display, d.window, RevertToParent, CurrentTime);
     trap.failed();
@@ -228,7 +217,7 @@ void createDialogWindow(Dialog& d, const char* caption)
 bool runDialog(const char* text, const char* caption, uint32_t style)
 {
     Dialog d;
-    d.display = XOpenDisplay(nullptr);
+    d.display = openXDisplay(nullptr);
     if (d.display == nullptr)
         return false;
     keepConnectionErrors(d.display);
@@ -237,7 +226,7 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     if (d.font == nullptr)
         d.font = XLoadQueryFont(d.display, "fixed");
     if (d.font == nullptr) {
-        XCloseDisplay(d.display);
+        closeXDisplay(d.display);
         return false;
     }
     d.lines = splitLines(text);
@@ -303,7 +292,7 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     XFreeGC(d.display, d.gc);
     XDestroyWindow(d.display, d.window);
     XFreeFont(d.display, d.font);
-    XCloseDisplay(d.display);
+    closeXDisplay(d.display);
     return true;
 }
 

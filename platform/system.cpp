@@ -18,6 +18,7 @@
 #include "core/byte_string.h"
 #include "platform/termination.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 #ifdef MORVA_HAVE_DPMS
 #include <X11/extensions/dpms.h>

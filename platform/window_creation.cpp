@@ -16,13 +16,14 @@
 
 #include "platform/window_internal.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
+#include "platform/x_visual.h"
 
 namespace {
 
 constexpr long kWindowEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask |
                                ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
                                FocusChangeMask | VisibilityChangeMask;
-constexpr int kMapTimeoutMs = 3000;
 
 std::vector<PlatformWindow*> windows;
 
@@ -63,36 +64,11 @@ void destroyXWindow(XConnection& x, PlatformWindow& w)
     w.colormap = 0;
 }
 
-struct MapWait {
-    Window window;
-};
-
-Bool isMapNotify(Display*, XEvent* event, XPointer argument)
-{
-    const auto* wait = reinterpret_cast<const MapWait*>(argument);
-    return event->type == MapNotify && event->xmap.window == wait->window;
-}
-
-void mapAndWait(XConnection& x, PlatformWindow& w)
-{
-    XMapRaised(x.display, w.xWindow);
-    // Drawing or focusing an unviewable window fails, so wait for the
-    // server (and a window manager) to map it. Other events stay queued.
-    MapWait wait = {w.xWindow};
-    XEvent event;
-    waitForXEvent(x.display, &event, isMapNotify, reinterpret_cast<XPointer>(&wait),
-                  kMapTimeoutMs);
-}
-
 XVisualInfo defaultVisual(XConnection& x)
 {
-    XVisualInfo wanted = {};
-    wanted.visualid = XVisualIDFromVisual(DefaultVisual(x.display, x.screen));
-    int count = 0;
-    XVisualInfo* found = XGetVisualInfo(x.display, VisualIDMask, &wanted, &count);
-    XVisualInfo visual = found != nullptr ? found[0] : XVisualInfo{};
-    if (found != nullptr)
-        XFree(found);
+    XVisualInfo visual = {};
+    findVisual(x.display, x.screen, XVisualIDFromVisual(DefaultVisual(x.display, x.screen)),
+               visual);
     return visual;
 }
 
@@ -140,7 +116,7 @@ bool recreateXWindow(PlatformWindow& w, const XVisualInfo& visual)
     if (!createXWindow(*x, w, visual))
         return false;
     if (wasVisible) {
-        mapAndWait(*x, w);
+        mapAndWait(x->display, w.xWindow);
         w.visible = true;
     }
     return true;
@@ -174,7 +150,8 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
     w->width = width;
     w->height = height;
     w->topmost = (extendedStyle & WS_EX_TOPMOST) != 0;
-    w->managed = !(style & WS_POPUP) || windowManagerRunning(*connection);
+    w->managed =
+        !(style & WS_POPUP) || windowManagerRunning(connection->display, connection->root);
     w->ownContext.window = w.get();
     if (!createXWindow(*connection, *w, defaultVisual(*connection)))
         return nullptr;
@@ -220,7 +197,7 @@ bool showWindow(WindowHandle window, int command)
         return wasVisible;
     }
     if (!wasVisible) {
-        mapAndWait(*x, *window);
+        mapAndWait(x->display, window->xWindow);
         window->visible = true;
         sendMessage(window, WM_SHOWWINDOW, 1, 0);
         if (!window->shownOnce) {

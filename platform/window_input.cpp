@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
+#include "platform/x_errors.h"
 
 namespace {
 
