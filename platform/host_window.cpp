@@ -1,3 +1,11 @@
+// Sections:
+//   Errors on the host's connection
+//   Finding or making the window
+//   Adopting a window and reading its state
+//   Opening and binding GL
+//   Following the window and showing frames
+//   Closing
+//   Geometry
 #include "platform/host_window.h"
 
 #include <GL/glx.h>
@@ -35,6 +43,8 @@ struct HostWindow {
 };
 
 namespace {
+
+// ---- Errors on the host's connection ------------------------------------
 
 // GLX protocol error numbers, counted from the extension's error base.
 constexpr int kGlxBadDrawable = 2;
@@ -99,6 +109,8 @@ void watch(HostWindow* w)
     listener.owner = w;
     listenToXErrors(w->display, listener);
 }
+
+// ---- Finding or making the window ---------------------------------------
 
 // A desktop that draws its icons in a window over the root marks that
 // window with __SWM_VROOT; a saver asked for the root draws there, or the
@@ -214,6 +226,8 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
     return true;
 }
 
+// ---- Adopting a window and reading its state ----------------------------
+
 // The host's window: follow its size and its destruction. Our event mask is
 // our own on the server, so the host's events are not disturbed.
 bool adoptWindow(HostWindow& w, Window window)
@@ -259,6 +273,8 @@ int glxValue(HostWindow& w, int attribute)
 }
 
 }  // namespace
+
+// ---- Opening and binding GL ---------------------------------------------
 
 HostWindow* openHostWindow(const HostWindowRequest& request)
 {
@@ -333,6 +349,8 @@ bool hostWindowKeepsBackBuffer(HostWindow* w)
            backBufferKeptAcrossSwaps(w->display, w->visual.screen, w->window, w->visual.visualid);
 }
 
+// ---- Following the window and showing frames ----------------------------
+
 uint64_t hostWindowId(const HostWindow* w) { return w->window; }
 
 HostWindowSize hostWindowSize(const HostWindow* w) { return w->size; }
@@ -377,6 +395,8 @@ bool presentHostFrame(HostWindow* w)
     return !w->gone;
 }
 
+// ---- Closing ------------------------------------------------------------
+
 void closeHostWindow(HostWindow* w)
 {
     if (w == nullptr)
@@ -396,6 +416,8 @@ void closeHostWindow(HostWindow* w)
     closeXDisplay(w->display);
     delete w;
 }
+
+// ---- Geometry -----------------------------------------------------------
 
 bool parseHostGeometry(const char* text, HostGeometry& g)
 {

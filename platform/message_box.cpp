@@ -1,3 +1,8 @@
+// Sections:
+//   The record on standard error
+//   Layout and drawing
+//   The dialog window and its loop
+//   The call
 #include "platform/message_box.h"
 
 #include <X11/Xatom.h>
@@ -28,6 +33,8 @@ constexpr int kMaximumWidth = 900;
 // The longest the dialog sleeps without looking for a request to end (the
 // signal handler also wakes it at once).
 constexpr int kWakeCheckMs = 500;
+
+// ---- The record on standard error ---------------------------------------
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -67,6 +74,8 @@ bool dialogsDisabled()
     const char* mode = std::getenv("MORVA_MESSAGEBOX");
     return mode != nullptr && std::strcmp(mode, "stderr") == 0;
 }
+
+// ---- Layout and drawing -------------------------------------------------
 
 unsigned long namedColour(Display* display, int screen, const char* name, unsigned long fallback)
 {
@@ -165,6 +174,8 @@ bool onButton(const Dialog& d, int x, int y)
     return x >= d.buttonX && x < d.buttonX + kButtonWidth && y >= d.buttonY &&
            y < d.buttonY + kButtonHeight;
 }
+
+// ---- The dialog window and its loop -------------------------------------
 
 void setProperty(Dialog& d, const char* name, const char* value)
 {
@@ -297,6 +308,8 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
 }
 
 }  // namespace
+
+// ---- The call -----------------------------------------------------------
 
 int messageBox(WindowHandle, const char* text, const char* caption, uint32_t style)
 {

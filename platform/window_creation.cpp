@@ -3,8 +3,11 @@
 // showing and hiding it, destroying it, and the style bookkeeping. Owns the
 // list of open windows every other window file walks.
 //
-// Sections: the X window of a record; the open windows; creating, showing
-// and destroying; styles.
+// Sections:
+//   The X window of a record
+//   The open windows
+//   Creating, showing and destroying
+//   Styles
 #include "platform/window.h"
 
 #include <X11/XKBlib.h>
@@ -27,7 +30,7 @@ constexpr long kWindowEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask |
 
 std::vector<PlatformWindow*> windows;
 
-// --- The X window of a record ------------------------------------------------
+// ---- The X window of a record -------------------------------------------
 
 bool createXWindow(XConnection& x, PlatformWindow& w, const XVisualInfo& visual)
 {
@@ -74,7 +77,7 @@ XVisualInfo defaultVisual(XConnection& x)
 
 }  // namespace
 
-// --- The open windows -------------------------------------------------------
+// ---- The open windows ---------------------------------------------------
 
 const std::vector<PlatformWindow*>& openWindows()
 {
@@ -122,7 +125,7 @@ bool recreateXWindow(PlatformWindow& w, const XVisualInfo& visual)
     return true;
 }
 
-// --- Creating, showing and destroying ---------------------------------------
+// ---- Creating, showing and destroying -----------------------------------
 
 WindowHandle createWindow(uint32_t extendedStyle, const char* className, const char* title,
                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -210,7 +213,7 @@ bool showWindow(WindowHandle window, int command)
     return wasVisible;
 }
 
-// --- Styles -----------------------------------------------------------------
+// ---- Styles -------------------------------------------------------------
 
 int32_t windowLong(WindowHandle window, int index)
 {

@@ -4,8 +4,10 @@
 // and closing are sent on the spot. A window whose X window another client
 // destroyed hears a close request and keeps no X window.
 //
-// Sections: mouse and key translation; the events of a window; reading the
-// server.
+// Sections:
+//   Mouse and key translation
+//   The events of a window
+//   Reading the server
 #include <X11/Xlib.h>
 
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 
 bool keyIsDown[256] = {};
 
-// --- Mouse and key translation ----------------------------------------------
+// ---- Mouse and key translation ------------------------------------------
 
 // The wParam of mouse messages: the buttons and modifiers held.
 WParam mouseKeyState(unsigned int state)
@@ -109,7 +111,7 @@ void translateButton(PlatformWindow* w, XButtonEvent& button, bool pressed)
     }
 }
 
-// --- The events of a window -------------------------------------------------
+// ---- The events of a window ---------------------------------------------
 
 // Another client destroyed the X window (or a request on it failed as on a
 // destroyed one): nothing more is asked of it, and the procedure hears a
@@ -201,7 +203,7 @@ void translateEvent(XConnection& x, XEvent& event)
 
 }  // namespace
 
-// --- Reading the server -----------------------------------------------------
+// ---- Reading the server -------------------------------------------------
 
 void pumpXEvents()
 {

@@ -48,7 +48,7 @@ struct PlatformWindow {
     DeviceContext ownContext;
 };
 
-// --- The open windows (window_creation.cpp) ---------------------------------
+// ---- The open windows (window_creation.cpp) -----------------------------
 
 // Every window created and not yet destroyed, oldest first.
 const std::vector<PlatformWindow*>& openWindows();
@@ -68,7 +68,7 @@ inline void sendSize(PlatformWindow* window, WParam kind, int32_t width, int32_t
     sendMessage(window, WM_SIZE, kind, packLParam(width, height));
 }
 
-// --- The class registry (window_classes.cpp) --------------------------------
+// ---- The class registry (window_classes.cpp) ----------------------------
 
 struct WindowClassRecord {
     std::string name;
@@ -80,7 +80,7 @@ struct WindowClassRecord {
 // The registered class of that name, or null.
 const WindowClassRecord* findWindowClass(const char* name);
 
-// --- The window manager's hints (window_hints.cpp) --------------------------
+// ---- The window manager's hints (window_hints.cpp) ----------------------
 
 // Whether the window lies over the whole screen.
 bool coversScreen(XConnection& x, const PlatformWindow& window);
@@ -94,13 +94,13 @@ bool hasWmState(XConnection& x, Window window, Atom state);
 // decorations and state, written onto a newly created X window.
 void describeToWindowManager(XConnection& x, const PlatformWindow& window);
 
-// --- The focus (window_focus.cpp) --------------------------------------------
+// ---- The focus (window_focus.cpp) ---------------------------------------
 
 // Takes the focus back, when a window that covers the screen on top loses it.
 void keepFocusWhenCovering(XConnection& x, const PlatformWindow& window,
                            const XFocusChangeEvent& focus);
 
-// --- Input (window_input.cpp) ------------------------------------------------
+// ---- Input (window_input.cpp) -------------------------------------------
 
 // Reads every X event already received and turns it into queued messages,
 // or into sent messages delivered on the spot. A window whose X window
@@ -113,7 +113,7 @@ void queueInputMessage(const Message& message);
 // (message_queue.cpp).
 void discardQueuedMessages(WindowHandle window);
 
-// --- The cursor (window_cursor.cpp) ------------------------------------------
+// ---- The cursor (window_cursor.cpp) -------------------------------------
 
 // Shows or hides the cursor over the window, as the display count says.
 void applyCursor(XConnection& x, const PlatformWindow& window);

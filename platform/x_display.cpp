@@ -1,5 +1,7 @@
-// Sections: opening a display and the shared connection; the window
-// manager; waiting.
+// Sections:
+//   Opening a display and the shared connection
+//   The window manager
+//   Waiting
 #include "platform/x_display.h"
 
 #include <X11/Xatom.h>
@@ -27,7 +29,7 @@ Bool isMapNotify(Display*, XEvent* event, XPointer window)
 
 }  // namespace
 
-// --- Opening a display and the shared connection -----------------------------
+// ---- Opening a display and the shared connection ------------------------
 
 Display* openXDisplay(const char* name)
 {
@@ -71,7 +73,7 @@ XConnection* existingXConnection()
     return connection.display != nullptr ? &connection : nullptr;
 }
 
-// --- The window manager ------------------------------------------------------
+// ---- The window manager -------------------------------------------------
 
 bool windowManagerRunning(Display* display, Window root)
 {
@@ -93,7 +95,7 @@ bool windowManagerRunning(Display* display, Window root)
     return present && !trap.failed();
 }
 
-// --- Waiting -----------------------------------------------------------------
+// ---- Waiting ------------------------------------------------------------
 
 bool mapAndWait(Display* display, Window window, int timeoutMs)
 {

@@ -1,4 +1,7 @@
-// Sections: the dispatch; the kept window errors; traps.
+// Sections:
+//   The dispatch
+//   The kept window errors
+//   Traps
 #include "platform/x_errors.h"
 
 #include <algorithm>
@@ -22,7 +25,7 @@ constexpr size_t kFailedWindowsKept = 64;
 
 }  // namespace
 
-// --- The dispatch ------------------------------------------------------------
+// ---- The dispatch -------------------------------------------------------
 
 int dispatchXError(Display* display, XErrorEvent* error)
 {
@@ -71,7 +74,7 @@ void stopListeningToXErrors(Display* display)
                    listened.end());
 }
 
-// --- The kept window errors --------------------------------------------------
+// ---- The kept window errors ---------------------------------------------
 
 namespace {
 
@@ -143,7 +146,7 @@ bool takeWindowError(unsigned long xWindow)
     return true;
 }
 
-// --- Traps -------------------------------------------------------------------
+// ---- Traps --------------------------------------------------------------
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermostTrap)
 {
