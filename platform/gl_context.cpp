@@ -1,3 +1,7 @@
+// Sections:
+//   Describing and matching formats
+//   Pixel formats
+//   GL contexts
 #include "platform/gl_context.h"
 
 #include <GL/glx.h>
@@ -10,6 +14,7 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 struct RenderContext {
     GLXContext context = nullptr;
@@ -20,6 +25,8 @@ namespace {
 
 std::vector<RenderContext*> contexts;
 thread_local RenderContext* currentContext = nullptr;
+
+// ---- Describing and matching formats ------------------------------------
 
 // The screen's visuals in a fixed order; a pixel format's number is its
 // 1-based position here.
@@ -137,6 +144,8 @@ bool windowHasFormat(DeviceContext* context)
 
 }  // namespace
 
+// ---- Pixel formats ------------------------------------------------------
+
 int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& request)
 {
     XConnection* x = existingXConnection();
@@ -196,6 +205,8 @@ bool setPixelFormat(DeviceContext* context, int format, const PixelFormatDescrip
     window.pixelFormat = format;
     return true;
 }
+
+// ---- GL contexts --------------------------------------------------------
 
 RenderContext* createGlContext(DeviceContext* context)
 {

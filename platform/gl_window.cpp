@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/swap_method.h"
+#include "platform/x_display.h"
+#include "platform/x_visual.h"
 
 struct GlWindow {
     Display* display = nullptr;
@@ -16,67 +18,40 @@ struct GlWindow {
     bool backBufferKept = false;
 };
 
-namespace {
-
-// Waits until the server has mapped the window, so that the first frame
-// drawn into it is not lost.
-void waitForMap(Display* display, Window window)
-{
-    XEvent event;
-    do
-        XWindowEvent(display, window, StructureNotifyMask, &event);
-    while (event.type != MapNotify);
-}
-
-}  // namespace
-
 GlWindow* openGlWindow(int width, int height, const char* title)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openXDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "gl window: cannot open the X display\n");
         return nullptr;
     }
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE, 8, None};
-    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-    if (visual == nullptr) {
+    XVisualInfo visual = {};
+    if (!chooseRgbaVisual(display, DefaultScreen(display), RgbaBuffering::DoubleOnly, visual)) {
         std::fprintf(stderr, "gl window: no double-buffered RGBA visual\n");
-        XCloseDisplay(display);
+        closeXDisplay(display);
         return nullptr;
-    }
-    // The same visual, swapping by copy where the GL offers that.
-    XVisualInfo wanted = {};
-    wanted.visualid = copySwapTwin(display, visual->screen, visual->visualid);
-    wanted.screen = visual->screen;
-    int found = 0;
-    if (XVisualInfo* twin =
-            XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found)) {
-        XFree(visual);
-        visual = twin;
     }
     auto* gl = new GlWindow;
     gl->display = display;
-    const Window root = RootWindow(display, visual->screen);
-    gl->colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    const Window root = RootWindow(display, visual.screen);
+    gl->colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     XSetWindowAttributes set = {};
     set.colormap = gl->colormap;
     set.event_mask = StructureNotifyMask;
-    gl->window = XCreateWindow(display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
-                               visual->visual, CWColormap | CWEventMask, &set);
+    gl->window = XCreateWindow(display, root, 0, 0, width, height, 0, visual.depth, InputOutput,
+                               visual.visual, CWColormap | CWEventMask, &set);
     XStoreName(display, gl->window, title);
-    gl->context = glXCreateContext(display, visual, nullptr, True);
-    XFree(visual);
+    gl->context = glXCreateContext(display, &visual, nullptr, True);
     if (gl->context == nullptr) {
         std::fprintf(stderr, "gl window: cannot create a GLX context\n");
         closeGlWindow(gl);
         return nullptr;
     }
-    XMapWindow(display, gl->window);
-    waitForMap(display, gl->window);
+    // The first frame drawn into an unmapped window would be lost.
+    mapAndWait(display, gl->window);
     glXMakeCurrent(display, gl->window, gl->context);
     gl->backBufferKept =
-        backBufferKeptAcrossSwaps(display, DefaultScreen(display), gl->window, wanted.visualid);
+        backBufferKeptAcrossSwaps(display, visual.screen, gl->window, visual.visualid);
     return gl;
 }
 
@@ -99,6 +74,6 @@ void closeGlWindow(GlWindow* gl)
         XDestroyWindow(gl->display, gl->window);
     if (gl->colormap != 0)
         XFreeColormap(gl->display, gl->colormap);
-    XCloseDisplay(gl->display);
+    closeXDisplay(gl->display);
     delete gl;
 }

@@ -1,3 +1,11 @@
+// Sections:
+//   Errors on the host's connection
+//   Finding or making the window
+//   Adopting a window and reading its state
+//   Opening and binding GL
+//   Following the window and showing frames
+//   Closing
+//   Geometry
 #include "platform/host_window.h"
 
 #include <GL/glx.h>
@@ -11,6 +19,9 @@
 #include <string>
 
 #include "platform/swap_method.h"
+#include "platform/x_display.h"
+#include "platform/x_errors.h"
+#include "platform/x_visual.h"
 
 struct HostWindow {
     Display* display = nullptr;
@@ -33,16 +44,12 @@ struct HostWindow {
 
 namespace {
 
+// ---- Errors on the host's connection ------------------------------------
+
 // GLX protocol error numbers, counted from the extension's error base.
 constexpr int kGlxBadDrawable = 2;
 constexpr int kGlxBadCurrentDrawable = 11;
 constexpr int kGlxBadWindow = 12;
-
-// Xlib reports errors through one process-wide handler without a user
-// pointer, so the window being watched is kept here. There is one host
-// window per process.
-HostWindow* watchedWindow = nullptr;
-int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
 bool meansWindowGone(const HostWindow& w, const XErrorEvent& error)
 {
@@ -79,36 +86,31 @@ bool firstOfItsKind(HostWindow& w, const XErrorEvent& error)
 // and survived. An error while the context is being bound means the window
 // cannot be drawn in, which attachGlContext says in a line of its own; what
 // fails while everything is released at the end is of no more use to anyone.
-int noteXError(Display* display, XErrorEvent* error)
+void noteXError(void* owner, Display* display, const XErrorEvent& error)
 {
-    if (watchedWindow != nullptr && meansWindowGone(*watchedWindow, *error)) {
-        watchedWindow->gone = true;
-        return 0;
+    HostWindow& w = *static_cast<HostWindow*>(owner);
+    if (meansWindowGone(w, error)) {
+        w.gone = true;
+        return;
     }
-    if (watchedWindow != nullptr) {
-        ++watchedWindow->errorCount;
-        if (watchedWindow->quiet || !firstOfItsKind(*watchedWindow, *error))
-            return 0;
-    }
+    ++w.errorCount;
+    if (w.quiet || !firstOfItsKind(w, error))
+        return;
     char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
+    XGetErrorText(display, error.error_code, text, sizeof text);
     std::fprintf(stderr, "morva: X error: %s (request %d.%d, resource 0x%lx)\n", text,
-                 error->request_code, error->minor_code, error->resourceid);
-    return 0;
+                 error.request_code, error.minor_code, error.resourceid);
 }
 
 void watch(HostWindow* w)
 {
-    watchedWindow = w;
-    previousErrorHandler = XSetErrorHandler(noteXError);
+    XErrorListener listener;
+    listener.take = noteXError;
+    listener.owner = w;
+    listenToXErrors(w->display, listener);
 }
 
-void unwatch()
-{
-    XSetErrorHandler(previousErrorHandler);
-    previousErrorHandler = nullptr;
-    watchedWindow = nullptr;
-}
+// ---- Finding or making the window ---------------------------------------
 
 // A desktop that draws its icons in a window over the root marks that
 // window with __SWM_VROOT; a saver asked for the root draws there, or the
@@ -137,27 +139,6 @@ Window virtualRoot(Display* display, Window root)
     if (children != nullptr)
         XFree(children);
     return found;
-}
-
-XVisualInfo* chooseOwnVisual(Display* display, int screen)
-{
-    int doubleBuffered[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                            GLX_BLUE_SIZE, 8, None};
-    int singleBuffered[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
-    XVisualInfo* visual = glXChooseVisual(display, screen, doubleBuffered);
-    if (visual == nullptr)
-        return glXChooseVisual(display, screen, singleBuffered);
-    // The same visual, swapping by copy where the GL offers that, so the
-    // trails need no copy of their own.
-    XVisualInfo wanted = {};
-    wanted.visualid = copySwapTwin(display, screen, visual->visualid);
-    wanted.screen = screen;
-    int found = 0;
-    if (XVisualInfo* twin = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found)) {
-        XFree(visual);
-        visual = twin;
-    }
-    return visual;
 }
 
 // A -geometry size or place goes to the window manager as the user's own
@@ -204,8 +185,8 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
         createInputOnlyWindow(w, request);
         return true;
     }
-    XVisualInfo* visual = chooseOwnVisual(display, screen);
-    if (visual == nullptr) {
+    XVisualInfo visual = {};
+    if (!chooseRgbaVisual(display, screen, RgbaBuffering::DoubleOrSingle, visual)) {
         std::fprintf(stderr, "morva: the display has no RGBA GL visual\n");
         return false;
     }
@@ -213,17 +194,16 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
     const HostGeometry& g = request.geometry;
     const int width = g.hasSize ? g.width : request.width;
     const int height = g.hasSize ? g.height : request.height;
-    w.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    w.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     XSetWindowAttributes set = {};
     set.colormap = w.colormap;
     set.background_pixel = BlackPixel(display, screen);
     set.border_pixel = 0;
     set.event_mask = StructureNotifyMask;
     w.window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), 0, visual->depth, InputOutput,
-                             visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
+                             static_cast<unsigned>(height), 0, visual.depth, InputOutput,
+                             visual.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
                              &set);
-    XFree(visual);
     w.own = true;
 
     XStoreName(display, w.window, request.title);
@@ -245,6 +225,8 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
     XMapWindow(display, w.window);
     return true;
 }
+
+// ---- Adopting a window and reading its state ----------------------------
 
 // The host's window: follow its size and its destruction. Our event mask is
 // our own on the server, so the host's events are not disturbed.
@@ -276,18 +258,11 @@ bool readWindowState(HostWindow& w)
         return false;
     }
 
-    XVisualInfo wanted = {};
-    wanted.visualid = XVisualIDFromVisual(attributes.visual);
-    wanted.screen = XScreenNumberOfScreen(attributes.screen);
-    int count = 0;
-    XVisualInfo* found =
-        XGetVisualInfo(w.display, VisualIDMask | VisualScreenMask, &wanted, &count);
-    if (found == nullptr || count == 0) {
+    if (!findVisual(w.display, XScreenNumberOfScreen(attributes.screen),
+                    XVisualIDFromVisual(attributes.visual), w.visual)) {
         std::fprintf(stderr, "morva: the visual of window 0x%lx is unknown\n", w.window);
         return false;
     }
-    w.visual = found[0];
-    XFree(found);
     return true;
 }
 
@@ -299,12 +274,13 @@ int glxValue(HostWindow& w, int attribute)
 
 }  // namespace
 
+// ---- Opening and binding GL ---------------------------------------------
+
 HostWindow* openHostWindow(const HostWindowRequest& request)
 {
-    const bool named = request.displayName != nullptr && request.displayName[0] != '\0';
-    Display* display = XOpenDisplay(named ? request.displayName : nullptr);
+    Display* display = openXDisplay(request.displayName);
     if (display == nullptr) {
-        const char* name = XDisplayName(named ? request.displayName : nullptr);
+        const char* name = xDisplayName(request.displayName);
         std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
@@ -373,6 +349,8 @@ bool hostWindowKeepsBackBuffer(HostWindow* w)
            backBufferKeptAcrossSwaps(w->display, w->visual.screen, w->window, w->visual.visualid);
 }
 
+// ---- Following the window and showing frames ----------------------------
+
 uint64_t hostWindowId(const HostWindow* w) { return w->window; }
 
 HostWindowSize hostWindowSize(const HostWindow* w) { return w->size; }
@@ -417,6 +395,8 @@ bool presentHostFrame(HostWindow* w)
     return !w->gone;
 }
 
+// ---- Closing ------------------------------------------------------------
+
 void closeHostWindow(HostWindow* w)
 {
     if (w == nullptr)
@@ -433,10 +413,11 @@ void closeHostWindow(HostWindow* w)
     // The last requests may still fail on a window the host has just
     // destroyed: let them come back while our handler is in place.
     XSync(w->display, False);
-    XCloseDisplay(w->display);
-    unwatch();
+    closeXDisplay(w->display);
     delete w;
 }
+
+// ---- Geometry -----------------------------------------------------------
 
 bool parseHostGeometry(const char* text, HostGeometry& g)
 {

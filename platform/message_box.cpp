@@ -1,3 +1,8 @@
+// Sections:
+//   The record on standard error
+//   Layout and drawing
+//   The dialog window and its loop
+//   The call
 #include "platform/message_box.h"
 
 #include <X11/Xatom.h>
@@ -14,6 +19,7 @@
 
 #include "platform/system.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 namespace {
 
@@ -24,12 +30,11 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinimumTextWidth = 200;
 constexpr int kMaximumWidth = 900;
-// How long to wait for the server (and a window manager) to show the box
-// before giving it the focus anyway.
-constexpr int kMapTimeoutMs = 3000;
 // The longest the dialog sleeps without looking for a request to end (the
 // signal handler also wakes it at once).
 constexpr int kWakeCheckMs = 500;
+
+// ---- The record on standard error ---------------------------------------
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -69,6 +74,8 @@ bool dialogsDisabled()
     const char* mode = std::getenv("MORVA_MESSAGEBOX");
     return mode != nullptr && std::strcmp(mode, "stderr") == 0;
 }
+
+// ---- Layout and drawing -------------------------------------------------
 
 unsigned long namedColour(Display* display, int screen, const char* name, unsigned long fallback)
 {
@@ -168,6 +175,8 @@ bool onButton(const Dialog& d, int x, int y)
            y < d.buttonY + kButtonHeight;
 }
 
+// ---- The dialog window and its loop -------------------------------------
+
 void setProperty(Dialog& d, const char* name, const char* value)
 {
     const Atom property = XInternAtom(d.display, name, False);
@@ -176,19 +185,11 @@ void setProperty(Dialog& d, const char* name, const char* value)
                     reinterpret_cast<unsigned char*>(&atom), 1);
 }
 
-Bool isMapped(Display*, XEvent* event, XPointer window)
-{
-    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
-}
-
 void createDialogWindow(Dialog& d, const char* caption)
 {
     Display* display = d.display;
     const Window root = RootWindow(display, d.screen);
-    XConnection probe;
-    probe.display = display;
-    probe.root = root;
-    const bool managed = windowManagerRunning(probe);
+    const bool managed = windowManagerRunning(display, root);
 
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = d.background;
@@ -216,9 +217,8 @@ void createDialogWindow(Dialog& d, const char* caption)
     setProperty(d, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     setProperty(d, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
 
-    XMapRaised(display, d.window);
-    XEvent event;
-    waitForXEvent(display, &event, isMapped, reinterpret_cast<XPointer>(&d.window), kMapTimeoutMs);
+    // Given the focus once shown, or once the wait for that has run out.
+    mapAndWait(display, d.window);
     XErrorTrap trap(display);
     XSetInputFocus(display, d.window, RevertToParent, CurrentTime);
     trap.failed();
@@ -228,7 +228,7 @@ void createDialogWindow(Dialog& d, const char* caption)
 bool runDialog(const char* text, const char* caption, uint32_t style)
 {
     Dialog d;
-    d.display = XOpenDisplay(nullptr);
+    d.display = openXDisplay(nullptr);
     if (d.display == nullptr)
         return false;
     keepConnectionErrors(d.display);
@@ -237,7 +237,7 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     if (d.font == nullptr)
         d.font = XLoadQueryFont(d.display, "fixed");
     if (d.font == nullptr) {
-        XCloseDisplay(d.display);
+        closeXDisplay(d.display);
         return false;
     }
     d.lines = splitLines(text);
@@ -303,11 +303,13 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
     XFreeGC(d.display, d.gc);
     XDestroyWindow(d.display, d.window);
     XFreeFont(d.display, d.font);
-    XCloseDisplay(d.display);
+    closeXDisplay(d.display);
     return true;
 }
 
 }  // namespace
+
+// ---- The call -----------------------------------------------------------
 
 int messageBox(WindowHandle, const char* text, const char* caption, uint32_t style)
 {

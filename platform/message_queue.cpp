@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// Sections: the Windows directory; the server's blanking and its
-// suspension; termination signals; the monitor's power state and the user's
-// DPMS timeouts. Public functions follow the internal ones, in that order.
+// Sections:
+//   The Windows directory
+//   The server's blanking and the saver flag
+//   Termination signals
+//   The monitor's power state and the user's DPMS timeouts
 #include "platform/system.h"
 
 #include <X11/Xlib.h>
@@ -18,6 +20,7 @@
 #include "core/byte_string.h"
 #include "platform/termination.h"
 #include "platform/x_display.h"
+#include "platform/x_errors.h"
 
 #ifdef MORVA_HAVE_DPMS
 #include <X11/extensions/dpms.h>
@@ -27,6 +30,8 @@
     !defined(MORVA_BUILD_TREE_MARKER)
 #error "the build must say where the installed scene lies and name the build-tree marker"
 #endif
+
+// ---- The Windows directory ----------------------------------------------
 
 namespace {
 
@@ -39,16 +44,6 @@ constexpr const char* kInstalledWindowsDirs[] = {MORVA_BIN_TO_WINDOWS_DIR, MORVA
 // The file at the top of a build tree that names the tree's Windows
 // directory, relative to the folder it lies in. Install never copies it.
 constexpr const char* kBuildTreeMarker = MORVA_BUILD_TREE_MARKER;
-
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-bool saverRunning = false;
-bool blankingSuspended = false;  // a suspend request of ours is in force
-volatile sig_atomic_t terminationRequested = 0;
-bool signalsCaught = false;
-// Written by the signal handler so that a wait on it ends at once (the flag
-// alone could be set just before the wait begins). Both ends non-blocking.
-int wakePipe[2] = {-1, -1};
 
 bool isDirectory(const std::string& path)
 {
@@ -97,21 +92,6 @@ std::string executablePath()
     }
 }
 
-bool serverBlanking(XConnection& x)
-{
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (info == nullptr)
-        return false;
-    const bool on = XScreenSaverQueryInfo(x.display, x.root, info) != 0 &&
-                    info->state == ScreenSaverOn;
-    XFree(info);
-    return on;
-}
-
-// The server keeps a suspension as a resource of the requesting connection
-// and frees it, with its effect, when that connection closes. Without the
-// extension the server's blanking stays as it is.
-
 // The Windows directory named by a build-tree marker in the program's folder
 // or one above it; empty for a program that does not lie in a build tree.
 std::string buildTreeWindowsDirectory(const std::string& programFolder)
@@ -153,6 +133,60 @@ std::string installedWindowsDirectory(const std::string& programFolder, bool& ho
     return joinPath(programFolder, kInstalledWindowsDirs[0]);
 }
 
+}  // namespace
+
+ModuleHandle moduleHandle()
+{
+    static const char module = 0;
+    return &module;
+}
+
+bool windowsDirectory(ByteString& directory)
+{
+    const char* override = std::getenv("MORVA_WINDOWS_DIR");
+    if (override != nullptr && override[0] != '\0') {
+        directory.assign(override);
+        return isDirectory(override);
+    }
+    const std::string programFolder = parentFolder(executablePath());
+    if (programFolder.empty()) {
+        directory.assign("");
+        return false;
+    }
+    bool holdsScene = false;
+    const std::string installed = installedWindowsDirectory(programFolder, holdsScene);
+    const std::string buildTree = holdsScene ? std::string() : buildTreeWindowsDirectory(programFolder);
+    const std::string& chosen = buildTree.empty() ? installed : buildTree;
+    directory.assign(chosen.c_str());
+    return isDirectory(chosen);
+}
+
+bool setCurrentDirectory(const char* path)
+{
+    return path != nullptr && chdir(path) == 0;
+}
+
+// ---- The server's blanking and the saver flag ---------------------------
+
+namespace {
+
+bool saverRunning = false;
+bool blankingSuspended = false;  // a suspend request of ours is in force
+
+bool serverBlanking(XConnection& x)
+{
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr)
+        return false;
+    const bool on = XScreenSaverQueryInfo(x.display, x.root, info) != 0 &&
+                    info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
+}
+
+// The server keeps a suspension as a resource of the requesting connection
+// and frees it, with its effect, when that connection closes. Without the
+// extension the server's blanking stays as it is.
 void suspendServerBlanking()
 {
     XConnection* x = xConnection();
@@ -181,6 +215,39 @@ void resumeServerBlanking()
     blankingSuspended = false;
 }
 
+}  // namespace
+
+bool setScreenSaverRunning(bool running)
+{
+    if (running == saverRunning)
+        return true;
+    saverRunning = running;
+    if (running) {
+        catchTerminationSignals();
+        suspendServerBlanking();
+    } else {
+        resumeServerBlanking();
+    }
+    return true;
+}
+
+bool screenSaverRunning()
+{
+    return saverRunning;
+}
+
+// ---- Termination signals ------------------------------------------------
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t terminationRequested = 0;
+bool signalsCaught = false;
+// Written by the signal handler so that a wait on it ends at once (the flag
+// alone could be set just before the wait begins). Both ends non-blocking.
+int wakePipe[2] = {-1, -1};
+
 // Only records the request and wakes whoever waits; the program's own
 // thread acts on it. errno is kept for the code the signal interrupted.
 void requestTermination(int)
@@ -200,6 +267,54 @@ void drainWakePipe()
     while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
 }
+
+}  // namespace
+
+void catchTerminationSignals()
+{
+    if (signalsCaught)
+        return;
+    signalsCaught = true;
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
+    for (const int number : kTerminationSignals) {
+        struct sigaction current = {};
+        sigaction(number, nullptr, &current);
+        if (current.sa_handler != SIG_DFL)
+            continue;  // the program (or its host) decided otherwise
+        struct sigaction request = {};
+        request.sa_handler = requestTermination;
+        sigemptyset(&request.sa_mask);
+        // A second signal of the set waits until the handler is done with
+        // the first.
+        for (const int other : kTerminationSignals)
+            sigaddset(&request.sa_mask, other);
+        sigaction(number, &request, nullptr);
+    }
+}
+
+bool takeTerminationRequest()
+{
+    if (!terminationRequested)
+        return false;
+    terminationRequested = 0;
+    drainWakePipe();
+    return true;
+}
+
+bool terminationPending()
+{
+    return terminationRequested != 0;
+}
+
+int terminationWakeDescriptor()
+{
+    return wakePipe[0];
+}
+
+// ---- The monitor's power state and the user's DPMS timeouts -------------
+
+namespace {
 
 MonitorPower powerNamed(const std::string& word)
 {
@@ -287,98 +402,6 @@ void applyUserPowerTimeouts(XConnection& x, CARD16 level)
 #endif
 
 }  // namespace
-
-ModuleHandle moduleHandle()
-{
-    static const char module = 0;
-    return &module;
-}
-
-bool windowsDirectory(ByteString& directory)
-{
-    const char* override = std::getenv("MORVA_WINDOWS_DIR");
-    if (override != nullptr && override[0] != '\0') {
-        directory.assign(override);
-        return isDirectory(override);
-    }
-    const std::string programFolder = parentFolder(executablePath());
-    if (programFolder.empty()) {
-        directory.assign("");
-        return false;
-    }
-    bool holdsScene = false;
-    const std::string installed = installedWindowsDirectory(programFolder, holdsScene);
-    const std::string buildTree = holdsScene ? std::string() : buildTreeWindowsDirectory(programFolder);
-    const std::string& chosen = buildTree.empty() ? installed : buildTree;
-    directory.assign(chosen.c_str());
-    return isDirectory(chosen);
-}
-
-bool setCurrentDirectory(const char* path)
-{
-    return path != nullptr && chdir(path) == 0;
-}
-
-bool setScreenSaverRunning(bool running)
-{
-    if (running == saverRunning)
-        return true;
-    saverRunning = running;
-    if (running) {
-        catchTerminationSignals();
-        suspendServerBlanking();
-    } else {
-        resumeServerBlanking();
-    }
-    return true;
-}
-
-bool screenSaverRunning()
-{
-    return saverRunning;
-}
-
-void catchTerminationSignals()
-{
-    if (signalsCaught)
-        return;
-    signalsCaught = true;
-    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        wakePipe[0] = wakePipe[1] = -1;
-    for (const int number : kTerminationSignals) {
-        struct sigaction current = {};
-        sigaction(number, nullptr, &current);
-        if (current.sa_handler != SIG_DFL)
-            continue;  // the program (or its host) decided otherwise
-        struct sigaction request = {};
-        request.sa_handler = requestTermination;
-        sigemptyset(&request.sa_mask);
-        // A second signal of the set waits until the handler is done with
-        // the first.
-        for (const int other : kTerminationSignals)
-            sigaddset(&request.sa_mask, other);
-        sigaction(number, &request, nullptr);
-    }
-}
-
-bool takeTerminationRequest()
-{
-    if (!terminationRequested)
-        return false;
-    terminationRequested = 0;
-    drainWakePipe();
-    return true;
-}
-
-bool terminationPending()
-{
-    return terminationRequested != 0;
-}
-
-int terminationWakeDescriptor()
-{
-    return wakePipe[0];
-}
 
 MonitorPower powerDueAfterIdle(uint64_t idleMs, const PowerTimeouts& timeouts,
                                MonitorPower current)

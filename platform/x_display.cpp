@@ -1,3 +1,7 @@
+// Sections:
+//   Opening a display and the shared connection
+//   The window manager
+//   Waiting
 #include "platform/x_display.h"
 
 #include <X11/Xatom.h>
@@ -5,97 +9,49 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <vector>
 
 #include "platform/termination.h"
+#include "platform/x_errors.h"
 
 namespace {
 
 XConnection connection;
-int trappedErrors = 0;
-bool lost = false;
-std::vector<XID> failedWindows;
-constexpr size_t kFailedWindowsKept = 64;
 
-int recordError(Display*, XErrorEvent*)
+bool namesADisplay(const char* name)
 {
-    ++trappedErrors;
-    return 0;
+    return name != nullptr && name[0] != '\0';
 }
 
-bool namesAWindow(const XErrorEvent& error)
+Bool isMapNotify(Display*, XEvent* event, XPointer window)
 {
-    return error.error_code == BadWindow || error.error_code == BadDrawable ||
-           (error.request_code >= 128 && error.error_code >= 128);  // an extension's
-}
-
-// Outside a trap an error never ends the program (Xlib's default does):
-// one naming a window is kept for the window layer, which takes such a
-// window as destroyed by someone else (what such errors mean on a window
-// of ours); any other is reported.
-int keepError(Display* display, XErrorEvent* error)
-{
-    if (namesAWindow(*error)) {
-        if (std::find(failedWindows.begin(), failedWindows.end(), error->resourceid) ==
-            failedWindows.end()) {
-            // Ids that are none of the program's windows are never taken.
-            if (failedWindows.size() >= kFailedWindowsKept)
-                failedWindows.erase(failedWindows.begin());
-            failedWindows.push_back(error->resourceid);
-        }
-        return 0;
-    }
-    char text[160] = "";
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
-                 error->minor_code);
-    std::fflush(stderr);
-    return 0;
-}
-
-// Xlib calls this when the connection breaks, then the exit handler below;
-// both return, so Xlib ends nothing and every later call on the display
-// does nothing. The loss is acted on by the message queue.
-int noteLostConnection(Display*)
-{
-    lost = true;
-    return 0;
-}
-
-void noteLostConnectionExit(Display*, void*)
-{
-    lost = true;
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
 }
 
 }  // namespace
 
-void keepConnectionErrors(Display* display)
+// ---- Opening a display and the shared connection ------------------------
+
+Display* openXDisplay(const char* name)
 {
-    XSetErrorHandler(keepError);
-    XSetIOErrorHandler(noteLostConnection);
-    XSetIOErrorExitHandler(display, noteLostConnectionExit, nullptr);
+    return XOpenDisplay(namesADisplay(name) ? name : nullptr);
 }
 
-bool connectionLost()
+const char* xDisplayName(const char* name)
 {
-    return lost;
+    return XDisplayName(namesADisplay(name) ? name : nullptr);
 }
 
-bool takeWindowError(unsigned long xWindow)
+void closeXDisplay(Display* display)
 {
-    const auto found = std::find(failedWindows.begin(), failedWindows.end(), xWindow);
-    if (found == failedWindows.end())
-        return false;
-    failedWindows.erase(found);
-    return true;
+    XCloseDisplay(display);
+    stopListeningToXErrors(display);
 }
 
 XConnection* xConnection()
 {
     if (connection.display != nullptr)
         return &connection;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openXDisplay(nullptr);
     if (display == nullptr)
         return nullptr;
     connection.display = display;
@@ -117,19 +73,21 @@ XConnection* existingXConnection()
     return connection.display != nullptr ? &connection : nullptr;
 }
 
-bool windowManagerRunning(XConnection& x)
+// ---- The window manager -------------------------------------------------
+
+bool windowManagerRunning(Display* display, Window root)
 {
     // An EWMH window manager keeps a child window id in this root property
     // (and the same id on that child).
-    const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    XErrorTrap trap(x.display);
-    const int status = XGetWindowProperty(x.display, x.root, check, 0, 1, False, XA_WINDOW, &type,
+    XErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type,
                                           &format, &count, &remaining, &data);
     const bool present = status == Success && type == XA_WINDOW && count == 1;
     if (data != nullptr)
@@ -137,23 +95,14 @@ bool windowManagerRunning(XConnection& x)
     return present && !trap.failed();
 }
 
-XErrorTrap::XErrorTrap(Display* display) : display_(display)
-{
-    XSync(display_, False);
-    trappedErrors = 0;
-    previous_ = XSetErrorHandler(recordError);
-}
+// ---- Waiting ------------------------------------------------------------
 
-XErrorTrap::~XErrorTrap()
+bool mapAndWait(Display* display, Window window, int timeoutMs)
 {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-}
-
-bool XErrorTrap::failed()
-{
-    XSync(display_, False);
-    return trappedErrors != 0;
+    XMapRaised(display, window);
+    XEvent event;
+    return waitForXEvent(display, &event, isMapNotify, reinterpret_cast<XPointer>(&window),
+                         timeoutMs);
 }
 
 bool waitForXEvent(Display* display, XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
@@ -179,7 +128,7 @@ bool waitForXEvent(Display* display, XEvent* event, Bool (*predicate)(Display*, 
 bool waitForXInput(Display* display, int timeoutMs)
 {
     XFlush(display);
-    if (XEventsQueued(display, QueuedAlready) > 0 || lost)
+    if (XEventsQueued(display, QueuedAlready) > 0 || connectionLost())
         return true;
     pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0},
                              {terminationWakeDescriptor(), POLLIN, 0}};

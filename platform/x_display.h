@@ -1,9 +1,27 @@
-// The platform layer's one connection to the X server, shared by windows,
-// GL contexts, the screen metrics and the screen-saver flag. Internal to
-// platform/: nothing outside this folder sees an X type.
+// The X helpers every window of this folder is made with: opening a
+// display, the platform layer's one shared connection (for the saver's
+// windows, GL contexts, the screen metrics and the screen-saver flag),
+// whether a window manager runs, mapping a window and waiting for it, and
+// waiting for input. Other connections (a message box's, the host window's,
+// the GL test window's) are opened the same way and are their owners' own.
+// Internal to platform/: nothing outside this folder sees an X type.
 #pragma once
 
 #include <X11/Xlib.h>
+
+// How long to wait for the server (and a window manager) to map a window
+// before going on anyway.
+constexpr int kMapTimeoutMs = 3000;
+
+// Opens the named display, or $DISPLAY when the name is null or empty. Null
+// when it cannot be opened. Errors on it are Xlib's until its owner says
+// otherwise (x_errors.h).
+Display* openXDisplay(const char* name);
+// The name openXDisplay uses for that name, as messages show it.
+const char* xDisplayName(const char* name);
+// Closes a display openXDisplay opened, with its error listener if it had
+// one (the errors that closing brings back still reach it).
+void closeXDisplay(Display* display);
 
 struct XConnection {
     Display* display = nullptr;
@@ -18,43 +36,22 @@ struct XConnection {
     Atom motifWmHints = 0;
 };
 
-// The connection, opened on first use from $DISPLAY; null when no display
-// can be opened (a later call tries again).
+// The shared connection, opened on first use from $DISPLAY with its errors
+// kept (keepConnectionErrors); null when no display can be opened (a later
+// call tries again).
 XConnection* xConnection();
 // The connection only if it is already open; never opens one.
 XConnection* existingXConnection();
 
-// From then on X errors never end the program: errors outside an
-// XErrorTrap that name a window are kept for takeWindowError (others are
-// reported on standard error), and a broken connection only sets
-// connectionLost() instead of Xlib's exit. Done for the platform's own
-// connection when it opens; for others (a dialog's) by their owner.
-void keepConnectionErrors(Display* display);
-// True once any connection of the process has broken.
-bool connectionLost();
-// True once for a window that a request failed on with BadWindow,
-// BadDrawable or an extension's error (such as GLXBadDrawable) outside a
-// trap: one destroyed behind the program's back.
-bool takeWindowError(unsigned long xWindow);
-
 // True when a window manager announces itself on the root window; decides
 // between override-redirect windows and EWMH hints.
-bool windowManagerRunning(XConnection& x);
+bool windowManagerRunning(Display* display, Window root);
 
-// Catches the X errors of the requests made during its lifetime instead of
-// letting Xlib end the process. failed() waits for the server's answer.
-class XErrorTrap {
-public:
-    explicit XErrorTrap(Display* display);
-    ~XErrorTrap();
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-    bool failed();
-
-private:
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*);
-};
+// Maps and raises the window, then waits up to timeoutMs for the server
+// (and a window manager) to have mapped it: drawing into or focusing an
+// unviewable window fails. Other events stay queued. True when it was
+// mapped in time. The window must select StructureNotifyMask.
+bool mapAndWait(Display* display, Window window, int timeoutMs = kMapTimeoutMs);
 
 // Waits up to timeoutMs for anything to read from the server, a termination
 // signal or a broken connection; true when one came before the time ran out.

@@ -9,6 +9,17 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-preview-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The previews below run with this mark in their environment, which their
+# private server inherits: a server of this run is told from those of other
+# runs on the same machine by it alone.
+export MORVA_PREVIEW_TEST_RUN="$WORK"
+own_server_left() {
+    for pid in $(pgrep -x Xvfb); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "MORVA_PREVIEW_TEST_RUN=$WORK" && return 0
+    done
+    return 1
+}
+
 env -u DISPLAY "$PREVIEW" --size 160x120 --frames 40 --seed 3 --out "$WORK/shot.png" >"$WORK/out" 2>&1 ||
     { cat "$WORK/out"; fail "the preview failed"; }
 cat "$WORK/out"
@@ -17,7 +28,7 @@ grep -q "frames per second" "$WORK/out" || fail "no frame rate printed"
 mean=$(convert "$WORK/shot.png" -format "%[fx:mean]" info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' || fail "the picture is black (mean $mean)"
 sleep 0.5
-pgrep -f "Xvfb -displayfd [0-9]+ -screen 0 160x120x24" >/dev/null && fail "the private Xvfb was left running"
+own_server_left && fail "the private Xvfb was left running"
 
 # A scene that cannot be loaded: the message, status 1, and the private
 # server already gone when the preview has ended (its main returns, so the
@@ -29,6 +40,6 @@ env -u DISPLAY MORVA_WINDOWS_DIR="$WORK/windows" "$PREVIEW" --size 152x114 --fra
 cat "$WORK/out"
 [ "$status" -eq 1 ] || fail "exit status $status for a missing scene, expected 1"
 grep -qxF "erreur : datas untrouvable" "$WORK/out" || fail "no message for the missing scene"
-pgrep -f "Xvfb .*-screen 0 152x114x24" >/dev/null && fail "the private Xvfb outlived a failed set-up"
+own_server_left && fail "the private Xvfb outlived a failed set-up"
 [ -e "$WORK/none.png" ] && fail "a picture was written without a scene"
 echo "PASS: picture mean $mean; a missing scene ends with 1 and no server left"
