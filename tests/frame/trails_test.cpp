@@ -3,6 +3,13 @@
 // nothing cleared, under both trail schemes: the copy scheme whatever the
 // driver does with the back buffer, the kept scheme where the GL keeps it.
 // Both give every frame the same pixels.
+//
+// Sections:
+//   Cases, pixels and the view
+//   The scene's window and the fixtures
+//   Set-up and the shader pool
+//   The fade across swaps, under both schemes
+//   The kept image
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +35,8 @@
 #include "shell/scene_setup.h"
 
 namespace {
+
+// ---- Cases, pixels and the view -----------------------------------------
 
 constexpr int kWindowWidth = 256;
 constexpr int kWindowHeight = 192;
@@ -110,6 +119,8 @@ void swapAndMaybeScramble(GlWindow* window, AfterSwap afterSwap)
     }
 }
 
+// ---- The scene's window and the fixtures --------------------------------
+
 // The fixture scene by default; the shipped caustics scene when
 // MORVA_TRAILS_SCENE=shipped (the tests about the fixture's own pool are then
 // left out by the caller's filter).
@@ -182,6 +193,8 @@ protected:
 
 class TrailFade : public Trails, public testing::WithParamInterface<TrailCase> {};
 
+// ---- Set-up and the shader pool -----------------------------------------
+
 TEST_F(Trails, SetUpLoadsUploadsAndShapesTheSurface)
 {
     EXPECT_EQ(surface.depth, 5u);
@@ -220,6 +233,8 @@ TEST_F(Trails, SmallPoolCyclesThroughItsShaders)
     }
     swapGlWindow(window);
 }
+
+// ---- The fade across swaps, under both schemes --------------------------
 
 TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
 {
@@ -323,6 +338,8 @@ TEST_F(Trails, EveryFrameIsTheSameUnderBothSchemes)
         EXPECT_EQ(differing, 0u) << "frame " << kCompared[i];
     }
 }
+
+// ---- The kept image -----------------------------------------------------
 
 struct TextureState {
     GLint activeUnit = 0;

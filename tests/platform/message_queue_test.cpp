@@ -1,6 +1,12 @@
 // The thread's message queue, packing, key mapping, class registry, message
 // box record and Windows directory: everything of the platform layer that
 // works without a display.
+//
+// Sections:
+//   Helpers
+//   Packing and the thread's queue
+//   Keys, window classes and the message box record
+//   The Windows directory and the current directory
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -24,6 +30,8 @@
 
 namespace {
 
+// ---- Helpers ------------------------------------------------------------
+
 std::vector<Message> drainQueue()
 {
     std::vector<Message> taken;
@@ -34,6 +42,8 @@ std::vector<Message> drainQueue()
 }
 
 }  // namespace
+
+// ---- Packing and the thread's queue -------------------------------------
 
 TEST(MessagePacking, HalvesAreSixteenBitsAndCoordinatesSigned)
 {
@@ -103,6 +113,8 @@ TEST(MessageQueue, MessagesForWindowsThatDoNotExistAreRefused)
     EXPECT_TRUE(drainQueue().empty());
 }
 
+// ---- Keys, window classes and the message box record --------------------
+
 TEST(VirtualKeys, KeysymsMapToWin32Codes)
 {
     struct Case {
@@ -157,6 +169,8 @@ TEST(MessageBoxRecord, EveryBoxIsOneLineOnStandardErrorAndReturnsOkAtOnce)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
 }
+
+// ---- The Windows directory and the current directory --------------------
 
 class WindowsDirectory : public testing::Test {
 protected:

@@ -2,6 +2,14 @@
 // the messages they send, GL through a chosen pixel format, X input turned
 // into Win32-packed messages, screen metrics, the screen-saver flag and the
 // message-box dialog.
+//
+// Sections:
+//   The recording procedure and the window fixture
+//   Windows and the messages they send
+//   Pixel formats and GL
+//   X input
+//   Screen metrics and the screen-saver flag
+//   The message-box dialog
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -29,6 +37,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// ---- The recording procedure and the window fixture ---------------------
 
 struct Received {
     uint32_t message;
@@ -95,6 +105,8 @@ protected:
     WindowHandle window = nullptr;
 };
 
+// ---- Windows and the messages they send ---------------------------------
+
 TEST_F(PlatformWindowTest, ShowingAndPlacingSendSizesToTheProcedureBeforeReturning)
 {
     ASSERT_NE(open(320, 240), nullptr);
@@ -142,6 +154,8 @@ TEST_F(PlatformWindowTest, AClassOutlivesItsWindowsAndADestroyedWindowLeavesNoth
     EXPECT_TRUE(unregisterWindowClass("platform test", moduleHandle()));
     ASSERT_TRUE(registerWindowClass(testWindowClass("platform test", recordingProcedure)));
 }
+
+// ---- Pixel formats and GL -----------------------------------------------
 
 TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDrawsIntoTheWindow)
 {
@@ -244,6 +258,8 @@ TEST_F(PlatformWindowTest, TheChosenFormatSwapsByCopyAndKeepsTheBackBuffer)
     EXPECT_TRUE(releaseDeviceContext(window, context));
 }
 
+// ---- X input ------------------------------------------------------------
+
 // Polls until a message of the number arrives; copies it out.
 bool nextQueued(uint32_t wanted, Message& found, std::chrono::milliseconds timeout = 10s)
 {
@@ -318,6 +334,8 @@ TEST_F(PlatformWindowTest, XInputArrivesAsQueuedMessagesPackedTheWin32Way)
     EXPECT_EQ(cursor.x, 700);
     EXPECT_EQ(cursor.y, 500);
 }
+
+// ---- Screen metrics and the screen-saver flag ---------------------------
 
 TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
 {
@@ -395,6 +413,8 @@ TEST_F(ScreenSaverFlag, ATerminationSignalWhileSetBecomesACloseRequest)
     // the signal itself, the shell would report 143.
     EXPECT_TRUE(runProbe("terminate"));
 }
+
+// ---- The message-box dialog ---------------------------------------------
 
 class MessageBoxDialog : public testing::Test {
 protected:

@@ -1,5 +1,10 @@
 // Shader application against real Mesa: after applying, GL's own state and
 // the pixels drawn are what the layers say.
+//
+// Sections:
+//   Textures, read-backs and the fixture
+//   Texture and colour layers
+//   Blend and multitexture layers
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -12,6 +17,8 @@
 #include "shader/shader_layer.h"
 
 namespace {
+
+// ---- Textures, read-backs and the fixture -------------------------------
 
 constexpr int kSize = 32;
 
@@ -104,6 +111,8 @@ protected:
 
 }  // namespace
 
+// ---- Texture and colour layers ------------------------------------------
+
 TEST_F(ApplyGl, TextureLayerStateReadsBackAsTheLayerSays)
 {
     auto* t = new TextureLayer;
@@ -193,6 +202,8 @@ TEST_F(ApplyGl, DrawsWithTheShadersTexturesAndColours)
     expectPixel(centrePixel(), 0, 255, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// ---- Blend and multitexture layers --------------------------------------
 
 TEST_F(ApplyGl, BlendLayerSetsTheBlendFunction)
 {

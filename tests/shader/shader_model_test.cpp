@@ -1,5 +1,12 @@
 // Shader model: flags from added layers, texture resolution, pool resizing,
 // copies sharing layers, and the registry's ownership of layers.
+//
+// Sections:
+//   Helpers
+//   Layers, their flags and defaults
+//   Texture resolution
+//   Pool resizing and copies
+//   The layer registry and the built-in shaders
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -12,6 +19,8 @@
 #include "texture/texture_pool.h"
 
 namespace {
+
+// ---- Helpers ------------------------------------------------------------
 
 // A blend layer that counts its deletions.
 int deletedLayers = 0;
@@ -35,6 +44,8 @@ void fillPool(TexturePool& pool, uint32_t n)
 }
 
 }  // namespace
+
+// ---- Layers, their flags and defaults -----------------------------------
 
 TEST(ShaderModel, FlagsFollowTheLayersAdded)
 {
@@ -100,6 +111,8 @@ TEST(ShaderModel, LayerDefaults)
     EXPECT_EQ(m.units, nullptr);
 }
 
+// ---- Texture resolution -------------------------------------------------
+
 TEST(ShaderModel, TextureIndicesResolveToGlNames)
 {
     TexturePool pool;
@@ -155,6 +168,8 @@ TEST(ShaderModel, EmptyTexturePoolLeavesNamesAlone)
     EXPECT_EQ(named->glTexture, 9u);
     EXPECT_EQ(multi->units[0].glTexture, 5u);
 }
+
+// ---- Pool resizing and copies -------------------------------------------
 
 TEST(ShaderModel, ResizeKeepsNamesFlagsAndTheSameLayers)
 {
@@ -252,6 +267,8 @@ TEST(ShaderModel, LayerCopiesOwnTheirArrays)
     EXPECT_EQ(m.units[0].textureIndex, 0);
     EXPECT_EQ(m.units[0].minFilter, GL_NEAREST_MIPMAP_LINEAR);
 }
+
+// ---- The layer registry and the built-in shaders ------------------------
 
 TEST(ShaderModel, SharedLayerIsDeletedOnceByTheRegistry)
 {

@@ -4,6 +4,12 @@
 // GL, how it fails. Input comes from xdotool; the geometry from xwininfo.
 // Every wait is for a condition, with a deadline far beyond what a busy
 // machine needs.
+//
+// Sections:
+//   The saver's process and its window
+//   Cursor travel and the ways a run ends
+//   Staying on top, and input that ends nothing
+//   Failing without GL, and the modes without a window
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,6 +32,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// ---- The saver's process and its window ---------------------------------
 
 constexpr char kTitle[] = "morva! screen saver v1e-32 beta";
 
@@ -61,6 +69,8 @@ bool saverWindowExists(const char* display = nullptr)
     const std::string prefix = display != nullptr ? std::string("DISPLAY=") + display + " " : "";
     return !commandOutput(prefix + "xdotool search --name '^" + kTitle + "$' 2>/dev/null").empty();
 }
+
+// ---- Cursor travel and the ways a run ends ------------------------------
 
 // The saver reads the cursor when it handles a move, not from the move
 // itself, so two moves handled together count as one. Nothing outside the
@@ -154,6 +164,8 @@ TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
     EXPECT_FALSE(saverWindowExists());
 }
 
+// ---- Staying on top, and input that ends nothing ------------------------
+
 LResult plainProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
 {
     return defaultWindowProcedure(window, message, wParam, lParam);
@@ -204,6 +216,8 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
     xdotool("key Escape");
     EXPECT_EQ(saver.waitForExit(), 0);
 }
+
+// ---- Failing without GL, and the modes without a window -----------------
 
 TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingAndEndsWithOne)
 {

@@ -6,6 +6,12 @@
 // that Return closes. What the manager did is read back with xprop, xwininfo
 // and screenshots; every wait is for a condition, with a deadline far beyond
 // what a busy machine needs.
+//
+// Sections:
+//   Reading back what the manager did
+//   The session with openbox
+//   The saver's window
+//   Message boxes
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +30,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// ---- Reading back what the manager did ----------------------------------
 
 constexpr char kTitle[] = "morva! screen saver v1e-32 beta";
 constexpr int kScreenWidth = 1024;
@@ -167,6 +175,8 @@ double shareOfColour(const Area& a, const std::string& colour)
     return 0.0;
 }
 
+// ---- The session with openbox -------------------------------------------
+
 bool windowManagerAnnounced()
 {
     return rootProperty("_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos;
@@ -246,6 +256,8 @@ std::unique_ptr<ChildProcess> startSaver(const std::vector<std::string>& argumen
 {
     return std::make_unique<ChildProcess>(MORVA_TEST_SAVER, arguments, environment);
 }
+
+// ---- The saver's window -------------------------------------------------
 
 TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilEscape)
 {
@@ -350,6 +362,8 @@ TEST(SaverUnderWindowManager, TwoSaversSettleOnOneFocusAndEachEndsOnEscape)
     xdotool("key Escape");
     EXPECT_EQ(otherSaver.waitForExit(), 0) << otherSaver.errors();
 }
+
+// ---- Message boxes ------------------------------------------------------
 
 TEST(MessageBoxUnderWindowManager, IsAFocusedDialogTitledWithItsCaptionThatReturnCloses)
 {
