@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "counting_allocator.h"
 #include "gl_recorder.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
@@ -20,7 +21,10 @@ namespace {
 TEST(SamplingGridTest, LatticeOfTheSurfacesGrid)
 {
     MetaballSurface s;
-    ASSERT_NE(s.grid, nullptr);
+    ASSERT_TRUE(s.attachGrid());
+    const SamplingGrid* const first = s.grid;
+    ASSERT_TRUE(s.attachGrid());
+    EXPECT_EQ(s.grid, first);  // built once, then kept
     const SamplingGrid& g = *s.grid;
     EXPECT_EQ(g.spacing.x, 31.9375f);
     EXPECT_EQ(g.origin.y, -256.0f);
@@ -59,12 +63,18 @@ TEST_F(GridDraw, NoBlobsSendOnlyTheShadersState)
     EXPECT_EQ(glRecorder.count(GlCall::Vertex), 0);
 }
 
-TEST_F(GridDraw, WithoutAGridNothingIsDrawn)
+TEST_F(GridDraw, AGridThatCannotBeHadDrawsNothingUntilMemoryIsBack)
 {
-    delete surface.grid;
-    surface.grid = nullptr;
-    surface.draw();
+    {
+        FailAllocations fail;
+        surface.draw();
+    }
+    EXPECT_EQ(surface.grid, nullptr);
     EXPECT_TRUE(glRecorder.calls.empty());
+
+    surface.draw();  // the grid is asked for again, and made
+    ASSERT_NE(surface.grid, nullptr);
+    EXPECT_GT(glRecorder.count(GlCall::Vertex), 0);
 }
 
 struct Point {
