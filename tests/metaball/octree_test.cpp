@@ -1,5 +1,12 @@
 // The adaptive octree polygoniser: culling, pruning, node use and the
 // absence of per-frame heap allocation.
+//
+// Sections:
+//   The fixture
+//   Culling and pruning
+//   Node use and allocation
+//   The octree against a full grid
+//   The node ring
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +22,8 @@
 #include "shader/shader.h"
 
 namespace {
+
+// ---- The fixture ---------------------------------------------------------
 
 struct Octree : ::testing::Test {
     MetaballSurface surface;
@@ -58,6 +67,8 @@ uint32_t countNodes(const OctreeNode* node)
             n += countNodes(child);
     return n;
 }
+
+// ---- Culling and pruning -------------------------------------------------
 
 TEST_F(Octree, BoundsOutOfViewMakeNoCallAtAll)
 {
@@ -159,6 +170,8 @@ TEST_F(Octree, ChildOutOfViewIsSkipped)
     }
 }
 
+// ---- Node use and allocation ---------------------------------------------
+
 TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
 {
     SceneBlobs scene(12345);
@@ -205,6 +218,8 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
     EXPECT_EQ(nodePool.capacity, 4681u);
     EXPECT_GT(glRecorder.count(GlCall::Begin), 0);
 }
+
+// ---- The octree against a full grid --------------------------------------
 
 // Triangles as sorted lists of (texture coordinate, vertex) so two emissions
 // can be compared regardless of order.
@@ -285,6 +300,8 @@ TEST_F(Octree, RingTooSmallForTheFrameStillDrawsTheSameSurface)
     EXPECT_EQ(nodePool.capacity, 7u);
     EXPECT_TRUE(recordedTriangles() == full);
 }
+
+// ---- The node ring -------------------------------------------------------
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
 {

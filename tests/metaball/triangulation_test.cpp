@@ -1,4 +1,8 @@
 // The marching-cubes tables and the triangulation of one cell into GL calls.
+//
+// Sections:
+//   The tables
+//   One cell to GL
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +17,8 @@
 #include "metaball/metaball_surface.h"
 
 namespace {
+
+// ---- The tables ----------------------------------------------------------
 
 int32_t crossedEdges(int mask)
 {
@@ -211,6 +217,8 @@ TEST(MarchingCubesTables, KnownRows)
     EXPECT_EQ(kTriangleTable[0][0], -1);
     EXPECT_EQ(kTriangleTable[255][0], -1);
 }
+
+// ---- One cell to GL ------------------------------------------------------
 
 // A cell of side 2 at the origin with values 2 (inside) except where the
 // mask marks a corner outside (value 0): at iso level 0.5 every edge point
