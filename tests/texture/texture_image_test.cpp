@@ -1,6 +1,12 @@
 // Decoding and normalising images: RGBA conversion, the 8-bit case, the
 // per-axis size limit with its fixed-point nearest sampling, alpha, and
 // what a failed load leaves in the record.
+//
+// Sections:
+//   Pixel access and image files made in memory
+//   Conversion and the size limit
+//   Failed and refused loads
+//   Render device limits
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +18,8 @@
 #include "texture/texture.h"
 
 namespace {
+
+// ---- Pixel access and image files made in memory -------------------------
 
 bool isRgba8888(const SDL_Surface* image)
 {
@@ -103,6 +111,8 @@ std::vector<uint8_t> tgaHeader(uint16_t width, uint16_t height)
     out.insert(out.end(), 64, 0x80);
     return out;
 }
+
+// ---- Conversion and the size limit ---------------------------------------
 
 class TextureImageTest : public ::testing::Test {
 protected:
@@ -222,6 +232,8 @@ TEST_F(TextureImageTest, AlphaIsKeptUnlessTheImageIsReduced)
     }
 }
 
+// ---- Failed and refused loads --------------------------------------------
+
 TEST_F(TextureImageTest, FailedDecodeKeepsThePreviousImage)
 {
     saveBmp24("good.bmp", 4, 4, coordinatePattern);
@@ -279,6 +291,8 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         EXPECT_STREQ(texture.fileName.text(), "whole.bmp");
     }
 }
+
+// ---- Render device limits ------------------------------------------------
 
 TEST(RenderDeviceLimits, StartAt512WithoutMultitexture)
 {

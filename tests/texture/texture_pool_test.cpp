@@ -1,5 +1,10 @@
 // Reading texture pool files: statuses, log lines, tokens and flags, line
 // splitting, and what a failed load leaves behind.
+//
+// Sections:
+//   The fclose hook and the fixture
+//   Reading pool files
+//   Records, the report and a failed close
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -15,6 +20,8 @@
 #include "texture/texture_pool.h"
 
 namespace {
+
+// ---- The fclose hook and the fixture -------------------------------------
 
 // fclose can be made to fail for the stream of one named file (the image
 // decoder closes its files through fclose too, so the name tells them apart).
@@ -92,6 +99,8 @@ std::string longSplitLine()
     line.resize(1100, ' ');
     return line + "\n";
 }
+
+// ---- Reading pool files --------------------------------------------------
 
 const char* const kLoaded = "Successfully loaded `pool.txt'\n";
 
@@ -247,6 +256,8 @@ TEST_F(TexturePoolTest, ReloadingReplacesRecordsAndFailureKeepsTheName)
     EXPECT_EQ(pool.load("other.txt", nullptr), kTexturePoolImageFailed);
     EXPECT_STREQ(pool.fileName.text(), "pool.txt");
 }
+
+// ---- Records, the report and a failed close ------------------------------
 
 TEST_F(TexturePoolTest, ResizeMakesFreshRecords)
 {

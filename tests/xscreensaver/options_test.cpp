@@ -1,6 +1,11 @@
 // The module's command line: which window each combination of options and
 // XSCREENSAVER_WINDOW picks, what counts as a window id, and what the
 // program does with options it does not know.
+//
+// Sections:
+//   The option table
+//   Options one by one
+//   The module program
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,6 +20,8 @@
 #include "xscreensaver/options.h"
 
 namespace {
+
+// ---- The option table ----------------------------------------------------
 
 struct OptionCase {
     const char* name;
@@ -111,6 +118,8 @@ TEST_P(ModuleOptionTable, PicksTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleOptionTable, testing::ValuesIn(kOptionCases));
+
+// ---- Options one by one --------------------------------------------------
 
 // Every standard option in both spellings: those with a value run with it and
 // are a mistake without it; those without one run alone.
@@ -234,6 +243,8 @@ TEST(ModuleOptions, MistakeNamesTheOffendingArgument)
     EXPECT_NE(parse({"-window-id", "0xzz"}).error.find("0xzz"), std::string::npos);
     EXPECT_EQ(parse({"-root", "later"}).error, "unknown option: later");
 }
+
+// ---- The module program --------------------------------------------------
 
 std::string readFile(const std::string& path)
 {
