@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "camera/camera.h"
 #include "counting_allocator.h"
 #include "gl_recorder.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
+#include "scene_blobs.h"
 #include "shader/shader.h"
 
 namespace {
@@ -131,9 +131,7 @@ TEST_F(GridDraw, DrawsAClosedSurfaceNearTheOctreeSurface)
     EXPECT_LT(double(open), 0.005 * double(sides.size())) << open << " open of " << sides.size();
 
     // The same blobs through the octree, at a finer leaf (16 units).
-    camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-    camera.lookAt(0, 0, -500, 0, 0, 0);
-    camera.apply();
+    SceneBlobs::aimCamera();
     *surface.bounds.min = Vector3(-256, -256, -256);
     *surface.bounds.max = Vector3(256, 256, 256);
     surface.depth = 5;

@@ -13,7 +13,6 @@
 #include <array>
 #include <vector>
 
-#include "camera/camera.h"
 #include "counting_allocator.h"
 #include "gl_recorder.h"
 #include "metaball/metaball_surface.h"
@@ -31,10 +30,7 @@ struct Octree : ::testing::Test {
 
     void SetUp() override
     {
-        // The scene's camera, as the window's resize sets it at 1024 x 768.
-        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-        camera.lookAt(0, 0, -500, 0, 0, 0);
-        camera.apply();
+        SceneBlobs::aimCamera();
         shader.usesBlend = true;  // its apply shows up as glEnable(GL_BLEND)
         surface.shader = &shader;
         glRecorder.clear();

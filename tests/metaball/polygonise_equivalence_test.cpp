@@ -87,9 +87,7 @@ protected:
 
     void SetUp() override
     {
-        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-        camera.lookAt(0, 0, -500, 0, 0, 0);
-        camera.apply();
+        SceneBlobs::aimCamera();
         shader.usesBlend = true;
         surface.shader = &shader;
         SceneBlobs::configure(surface);

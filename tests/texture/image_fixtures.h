@@ -28,6 +28,10 @@ private:
 void writeTextFile(const std::string& name, const std::string& content);
 void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBinaryFile(const std::string& name);
+// Little-endian fields, as BMP and TGA headers hold them (the low 16 or 32
+// bits of value).
+void putLe16(std::vector<uint8_t>& out, uint32_t value);
+void putLe32(std::vector<uint8_t>& out, uint32_t value);
 
 // Colour of a fixture pixel; every image kind below fills itself from one.
 struct Rgba {

@@ -34,18 +34,6 @@ const uint8_t* rgbaBytes(const SDL_Surface* image, int x, int y)
     return static_cast<const uint8_t*>(image->pixels) + y * image->pitch + x * 4;
 }
 
-void putLe16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void putLe32(std::vector<uint8_t>& out, uint32_t value)
-{
-    putLe16(out, value & 0xFFFF);
-    putLe16(out, value >> 16);
-}
-
 void putBe32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
