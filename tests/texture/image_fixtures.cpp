@@ -102,25 +102,32 @@ void saveBmp24(const std::string& name, int width, int height, const PixelPatter
     SDL_FreeSurface(surface);
 }
 
-void saveBmp16(const std::string& name, int width, int height, const PixelPattern& pattern)
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height, uint16_t bitsPerPixel)
 {
-    const uint32_t pitch = (width * 2 + 3) & ~3u;
-    const uint32_t dataSize = pitch * height;
+    const uint32_t pitch = (static_cast<uint32_t>(width) * bitsPerPixel / 8 + 3) & ~3u;
+    const uint32_t dataSize = pitch * static_cast<uint32_t>(height);
     std::vector<uint8_t> out{'B', 'M'};
     putLe32(out, 54 + dataSize);
     putLe32(out, 0);
     putLe32(out, 54);
     putLe32(out, 40);  // BITMAPINFOHEADER
-    putLe32(out, width);
-    putLe32(out, height);
+    putLe32(out, static_cast<uint32_t>(width));
+    putLe32(out, static_cast<uint32_t>(height));
     putLe16(out, 1);
-    putLe16(out, 16);
-    putLe32(out, 0);  // BI_RGB: 5-5-5
+    putLe16(out, bitsPerPixel);
+    putLe32(out, 0);  // BI_RGB (5-5-5 at 16 bits)
     putLe32(out, dataSize);
-    putLe32(out, 2835);
+    putLe32(out, 2835);  // 72 dots per inch
     putLe32(out, 2835);
     putLe32(out, 0);
     putLe32(out, 0);
+    return out;
+}
+
+void saveBmp16(const std::string& name, int width, int height, const PixelPattern& pattern)
+{
+    const uint32_t pitch = (width * 2 + 3) & ~3u;
+    std::vector<uint8_t> out = bmpHeader(width, height, 16);
     for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
         for (int x = 0; x < width; ++x) {
             const Rgba c = pattern(x, y);

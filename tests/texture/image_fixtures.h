@@ -32,6 +32,9 @@ std::vector<uint8_t> readBinaryFile(const std::string& name);
 // bits of value).
 void putLe16(std::vector<uint8_t>& out, uint32_t value);
 void putLe32(std::vector<uint8_t>& out, uint32_t value);
+// The 54-byte headers (file and BITMAPINFOHEADER) of an uncompressed BMP of
+// the stated size and depth, whose rows are padded to four bytes.
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height, uint16_t bitsPerPixel);
 
 // Colour of a fixture pixel; every image kind below fills itself from one.
 struct Rgba {
