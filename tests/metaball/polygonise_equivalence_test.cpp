@@ -95,6 +95,19 @@ protected:
             GTEST_SKIP() << kernelName(GetParam()) << " is not available on this processor";
     }
     void TearDown() override { useFieldKernel(bestFieldKernel()); }
+
+    // Draws the frame both ways, the plain stream left in `plain` and the
+    // fast one in the recorder; the index of their first difference, or -1.
+    long differenceFromPlain()
+    {
+        glRecorder.clear();
+        plainPolygonise(surface);
+        plain.swap(glRecorder.calls);
+        glRecorder.clear();
+        surface.polygonise();
+        return firstDifference(plain, glRecorder.calls);
+    }
+    std::vector<GlCall> plain;
 };
 
 TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
@@ -102,7 +115,6 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
     const SceneBlobs scene(kSeed);
     int overlapping = 0, touchingBounds = 0, leavingView = 0;
     size_t vertices = 0;
-    std::vector<GlCall> plain;
     for (int frame = 0; frame < kFrames; ++frame) {
         scene.place(surface, kFrameStep * float(frame));
         const FrameCases cases = casesOf(surface);
@@ -110,14 +122,9 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
         touchingBounds += cases.touchesBounds;
         leavingView += cases.blobOutOfView;
 
-        glRecorder.clear();
-        plainPolygonise(surface);
-        plain.swap(glRecorder.calls);
-        glRecorder.clear();
-        surface.polygonise();
-        const long at = firstDifference(plain, glRecorder.calls);
-        ASSERT_EQ(at, -1) << "frame " << frame << ": " << plain.size() << " plain calls, "
-                          << glRecorder.calls.size() << " fast ones";
+        ASSERT_EQ(differenceFromPlain(), -1) << "frame " << frame << ": " << plain.size()
+                                             << " plain calls, " << glRecorder.calls.size()
+                                             << " fast ones";
         vertices += size_t(glRecorder.count(GlCall::Vertex));
     }
     EXPECT_GT(vertices, size_t(kFrames) * 1000) << "the frames draw a real surface";
@@ -136,16 +143,10 @@ TEST_P(FastPolygoniser, SmallBoundsAndManyBlobsMatchThePlainStream)
     surface.bounds.max->set(30, 30, 30);
     camera.lookAt(0, 0, -40, 0, 0, 0);
     camera.apply();
-    std::vector<GlCall> plain;
     int vertices = 0;
     for (int frame = 0; frame < 40; ++frame) {
         scene.place(surface, 0.07f * float(frame), 0.03f);
-        glRecorder.clear();
-        plainPolygonise(surface);
-        plain.swap(glRecorder.calls);
-        glRecorder.clear();
-        surface.polygonise();
-        ASSERT_EQ(firstDifference(plain, glRecorder.calls), -1) << "frame " << frame;
+        ASSERT_EQ(differenceFromPlain(), -1) << "frame " << frame;
         vertices += glRecorder.count(GlCall::Vertex);
     }
     EXPECT_GT(vertices, 40 * 100);
