@@ -1,13 +1,35 @@
 // The uniform-grid polygoniser behind the surface's draw() slot: every cell
 // of the fixed 16^3 lattice is triangulated, with no culling or pruning.
+// The saver never takes this path (its frames go through the octree); it
+// stays so that the surface is a complete scene object.
+#include <new>
+
 #include "metaball/cell_emission.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
 #include "shader/shader.h"
 
+namespace {
+
+const Vector3 kGridMin(-256.0f, -256.0f, -256.0f);
+const Vector3 kGridMax(255.0f, 255.0f, 255.0f);
+
+}  // namespace
+
+bool MetaballSurface::attachGrid()
+{
+    if (grid != nullptr)
+        return true;
+    grid = new (std::nothrow) SamplingGrid;
+    if (grid == nullptr)
+        return false;
+    grid->build(kGridMin, kGridMax);
+    return true;
+}
+
 void MetaballSurface::draw()
 {
-    if (grid == nullptr)
+    if (!attachGrid())
         return;
 
     // The lattice holds the field of the moment: each shared point is

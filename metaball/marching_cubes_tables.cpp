@@ -1,4 +1,13 @@
+// The two marching-cubes tables, indexed by a cell's corner mask (bit n set
+// when corner n lies outside): which edges are crossed, and the triangles.
+//
+// Sections:
+//   Edge table
+//   Triangle table
+
 #include "metaball/marching_cubes.h"
+
+// ---- Edge table ----------------------------------------------------------
 
 // 256 entries: entry m has bit e set when edge e is crossed under mask m.
 const int32_t kEdgeTable[256] = {
@@ -35,6 +44,8 @@ const int32_t kEdgeTable[256] = {
     0xf00, 0xe09, 0xd03, 0xc0a, 0xb06, 0xa0f, 0x905, 0x80c,
     0x70c, 0x605, 0x50f, 0x406, 0x30a, 0x203, 0x109, 0x000,
 };
+
+// ---- Triangle table ------------------------------------------------------
 
 // Up to five triangles per row as edge triples, ended by -1.
 const int32_t kTriangleTable[256][16] = {

@@ -11,19 +11,11 @@ namespace {
 
 constexpr uint32_t kDefaultBlobCount = 25;
 constexpr float kNewBlobRadius = 400.0f;
-const Vector3 kGridMin(-256.0f, -256.0f, -256.0f);
-const Vector3 kGridMax(255.0f, 255.0f, 255.0f);
 
 }  // namespace
 
 MetaballSurface::MetaballSurface()
 {
-    // The grid only serves the draw() slot; without it the surface still
-    // polygonises through the octree.
-    grid = new (std::nothrow) SamplingGrid;
-    if (grid != nullptr)
-        grid->build(kGridMin, kGridMax);
-
     nodePoolCapacity = 50000;
     bounds.min->set(-300.0f, -300.0f, -300.0f);
     bounds.max->set(300.0f, 300.0f, 300.0f);

@@ -25,7 +25,9 @@ struct GridCellRef;
 
 class MetaballSurface : public SceneObject {
 public:
-    SamplingGrid* grid = nullptr;    // owned; null if its allocation failed
+    // Owned; made by the first draw() (attachGrid), so a surface that is only
+    // polygonised, as the saver's is, never carries the 16^3 lattice.
+    SamplingGrid* grid = nullptr;
     uint32_t nodePoolCapacity = 50000;
     Octree octree;
     Shader* shader = nullptr;        // not owned; must be set before polygonise()
@@ -39,7 +41,9 @@ public:
     ~MetaballSurface() override;
 
     bool accepts(uint32_t argument) override;
-    void draw() override;            // uniform-grid polygonisation
+    // Uniform-grid polygonisation: kept for the scene-object design, never
+    // called by the saver, which draws through polygonise().
+    void draw() override;
     int32_t typeCode() const override;
     void build() override;
 
@@ -76,6 +80,10 @@ public:
     // (s, t, n.z) from the outward normal at point; value is the field there.
     Vector3 surfaceTexCoord(const Vector3& point, float value) const;
 
+    // Builds the grid over its fixed box unless the surface has one already;
+    // false when it cannot be had (draw() then draws nothing, and the next
+    // draw() asks again).
+    bool attachGrid();
     // The grid's variants: no field evaluation on the edges, and the normal
     // taken blob by blob.
     bool triangulateGridCell(const GridCellRef& cell) const;

@@ -11,7 +11,12 @@
 // point the cell samples, and adding +0 to a float sum that started at +0
 // changes no bit, so the field is the one the whole blob set gives.
 //
-// Sections: node pool; per-level blob lists; polygonise; subdivide.
+// Sections:
+//   Node pool
+//   The shared sample lattice
+//   Blob reach and per-level blob lists
+//   Polygonise
+//   Subdivide
 #include <new>
 
 #include "camera/camera.h"
@@ -20,6 +25,8 @@
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
 #include "shader/shader.h"
+
+// ---- Node pool -----------------------------------------------------------
 
 MORVA_STARTUP(MORVA_ORDER_NODE_POOL) NodePool nodePool;
 
@@ -34,6 +41,8 @@ void NodePool::resize(uint32_t n)
 }
 
 namespace {
+
+// ---- The shared sample lattice -------------------------------------------
 
 // Lattice coordinates (i, j, k) in {0, 1, 2}: 0 is the cell's minimum on
 // that axis, 1 its centre, 2 its maximum. These are the 19 points that are
@@ -64,6 +73,8 @@ constexpr ChildLatticeTable kChildLattice;
 // carries the frustum's plane cache from one octant to the next.
 GridCell scratchCell;
 BoundingBox scratchChildBox;
+
+// ---- Blob reach and per-level blob lists ---------------------------------
 
 // Widening of a blob's reach for its place in a cell's list: the normal's
 // differences sample up to 0.1 outside a leaf, and a falloff factor rounded
@@ -147,7 +158,6 @@ struct LevelLists {
 
 LevelLists levelLists;
 
-
 Vector3 boxCorner(const BoundingBox& box, int n)
 {
     return {kCornerOffset[n][0] ? box.max->x : box.min->x,
@@ -156,6 +166,8 @@ Vector3 boxCorner(const BoundingBox& box, int n)
 }
 
 }  // namespace
+
+// ---- Polygonise ----------------------------------------------------------
 
 void MetaballSurface::polygonise()
 {
@@ -200,6 +212,8 @@ void MetaballSurface::polygonise()
     }
     subdivide(root, values, 0, mask, visibility, blobCount);
 }
+
+// ---- Subdivide -----------------------------------------------------------
 
 void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t level,
                                 uint8_t mask, uint8_t visibility, uint32_t listed)

@@ -1,7 +1,8 @@
 // SamplingGrid: a fixed 16 x 16 x 16 lattice of field samples and the 15^3
 // cells between them, the data of the surface's uniform-grid polygoniser
-// (its draw() slot). Neighbouring cells point at their shared lattice points,
-// so every point is sampled once per draw.
+// (its draw() slot, which the saver never calls; the surface makes its grid
+// on the first draw()). Neighbouring cells point at their shared lattice
+// points, so every point is sampled once per draw.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
+    // The slots complete the object design: the saver calls none of them at
+    // run time (its frame polygonises the surface directly), only the
+    // destructors at exit.
     virtual ~SceneObject() = 0;
     virtual bool accepts(uint32_t argument) = 0;
     virtual void draw() = 0;

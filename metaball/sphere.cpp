@@ -7,6 +7,7 @@
 
 #include "core/startup_order.h"
 
+// Built at start-up for the scene-object design; the saver never draws it.
 MORVA_STARTUP(MORVA_ORDER_SPHERE) Sphere startupSphere(32, 16);
 
 namespace {

@@ -40,4 +40,5 @@ private:
     void freeVertices();
 };
 
+// Built at start-up and never drawn: it completes the design, not the picture.
 extern Sphere startupSphere;

@@ -6,6 +6,7 @@
 #include "core/cexception.h"
 #include "core/startup_order.h"
 
+// Built at start-up to complete the shader design; no frame draws with them.
 MORVA_STARTUP(MORVA_ORDER_BUILTIN_SHADERS) BuiltinShaders builtinShaders;
 
 namespace {

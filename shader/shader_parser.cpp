@@ -4,6 +4,12 @@
 // The reader is line- and token-oriented at once: names and layers are read
 // a line at a time and cut into tokens, while the search for a shader's
 // opening brace reads character by character across lines.
+//
+// Sections:
+//   Separators and parameter readers
+//   The shared line buffer and token scanner
+//   The four layer parsers
+//   One shader (Shader::parse)
 #include "shader/shader_parser.h"
 
 #include <cfloat>
@@ -17,6 +23,8 @@
 #include "shader/shader.h"
 #include "shader/shader_keywords.h"
 #include "shader/shader_pool.h"
+
+// ---- Separators and parameter readers ------------------------------------
 
 const char kNameSeparators[] = " \n";
 const char kKeywordSeparators[] = " :,\n";
@@ -162,6 +170,8 @@ int endOfLines(FILE* stream, const Shader& shader)
 
 }  // namespace
 
+// ---- The shared line buffer and token scanner ----------------------------
+
 void ensureLineBuffer()
 {
     if (sharedLine != nullptr)
@@ -266,6 +276,8 @@ float parseFloat(char* token)
     return static_cast<float>(value);
 }
 
+// ---- The four layer parsers ----------------------------------------------
+
 int parseTextureLayer(Shader& shader, std::ostream*)
 {
     TextureLayer parsed;
@@ -322,6 +334,8 @@ int parseColorLayer(Shader& shader, std::ostream*)
     shader.addLayer(layer);
     return kShaderOk;
 }
+
+// ---- One shader (Shader::parse) ------------------------------------------
 
 namespace {
 

@@ -1,3 +1,12 @@
+// One texture: its image loaded and converted through SDL, rescaled to the
+// sizes GL takes, and uploaded (with mipmaps where its flags ask).
+//
+// Sections:
+//   Pixel formats, load-log lines and pixel helpers
+//   Loading an image
+//   Rescaling
+//   Upload
+
 #include "texture/texture.h"
 
 #include <algorithm>
@@ -14,6 +23,8 @@
 #include "core/text_file.h"
 #include "gl/render_device.h"
 #include "texture/image_header.h"
+
+// ---- Pixel formats, load-log lines and pixel helpers ---------------------
 
 const SDL_PixelFormat Rgba8888Format = {
     nullptr,                                        // palette
@@ -115,6 +126,8 @@ UploadFormat uploadFormatFor(const SDL_Surface* image, bool mask)
 
 }  // namespace
 
+// ---- Loading an image ----------------------------------------------------
+
 Texture::~Texture()
 {
     if (image != nullptr) {
@@ -184,6 +197,8 @@ int Texture::loadImage(const char* name, std::ostream* log)
     return 0;
 }
 
+// ---- Rescaling -----------------------------------------------------------
+
 void Texture::rescale(int width, int height, const SDL_PixelFormat* format, void* pixels)
 {
     if (image == nullptr || width <= 0 || height <= 0)
@@ -216,6 +231,8 @@ void Texture::rescale(int width, int height, const SDL_PixelFormat* format, void
     if (locked)
         SDL_UnlockSurface(image);
 }
+
+// ---- Upload --------------------------------------------------------------
 
 int Texture::upload()
 {

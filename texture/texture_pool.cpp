@@ -1,3 +1,13 @@
+// The texture pool: its file read record by record, the status table the
+// load log is written from, and the upload of every texture.
+//
+// Sections:
+//   Reading helpers
+//   Status texts
+//   Records and the load report
+//   Load
+//   Upload
+
 #include "texture/texture_pool.h"
 
 #include <cctype>
@@ -10,6 +20,8 @@
 
 #include "core/cexception.h"
 #include "core/text_file.h"
+
+// ---- Reading helpers -----------------------------------------------------
 
 namespace {
 
@@ -113,6 +125,8 @@ const TexturePoolStatusText* findStatusText(int code)
 
 }  // namespace
 
+// ---- Status texts --------------------------------------------------------
+
 // Codes 6 and -100 are never reported by the loader (the image loader writes
 // its own line for -100); their rows say what report() would write.
 const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount] = {
@@ -128,6 +142,8 @@ const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount] = {
     {kTexturePoolTooFewLines, kUndefinedWarning, false},
     {kTexturePoolImageFailed, kUndefinedWarning, false},
 };
+
+// ---- Records and the load report -----------------------------------------
 
 TexturePool::~TexturePool()
 {
@@ -157,6 +173,8 @@ void TexturePool::report(int code, const char* name, std::ostream* log)
         *log << row->text;
     *log << '\n' << std::flush;
 }
+
+// ---- Load ----------------------------------------------------------------
 
 int TexturePool::load(const char* name, std::ostream* log)
 {
@@ -227,6 +245,8 @@ int TexturePool::load(const char* name, std::ostream* log)
     report(kTexturePoolOk, name, log);
     return kTexturePoolOk;
 }
+
+// ---- Upload --------------------------------------------------------------
 
 int TexturePool::uploadAll()
 {

@@ -1,3 +1,11 @@
+// The module's command line: xscreensaver's options read with getopt_long_only
+// into ModuleOptions, with the window id and the frame delay checked.
+//
+// Sections:
+//   Option tables and helpers
+//   Value parsers
+//   The command line
+
 #include "xscreensaver/options.h"
 
 #include <getopt.h>
@@ -6,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// ---- Option tables and helpers -------------------------------------------
 
 namespace {
 
@@ -107,6 +117,8 @@ private:
 
 }  // namespace
 
+// ---- Value parsers -------------------------------------------------------
+
 ModuleOptionValue moduleOptionValue(const char* name)
 {
     for (const option* o = kLongOptions; o->name != nullptr; ++o)
@@ -153,6 +165,8 @@ bool parseFrameDelay(const char* text, long& delay)
     delay = value;
     return true;
 }
+
+// ---- The command line ----------------------------------------------------
 
 ModuleOptions parseModuleOptions(int argc, const char* const* argv, const char* environmentWindow)
 {

@@ -17,6 +17,7 @@ fail() {
     [ -s "$WORK/cpack.log" ] && { echo "--- cpack" >&2; tail -n 30 "$WORK/cpack.log" >&2; }
     exit 1
 }
+. "$(dirname "$0")/scene_files.sh"
 
 (cd "$BUILD" && "$CPACK" -G DEB -B "$WORK/out") >"$WORK/cpack.log" 2>&1 || fail "cpack -G DEB failed"
 DEB="$WORK/out/morva_${VERSION}_$(dpkg --print-architecture).deb"
@@ -62,12 +63,8 @@ done
 
 # The scene is whole: every file its data file and texture pool name.
 WINDOWS_DIR="$WORK/root/usr/share/morva"
-while IFS= read -r pool; do
-    [ -f "$WINDOWS_DIR/$pool" ] || fail "the package lacks the scene's $pool"
-done <"$WINDOWS_DIR/###morva!_data###/caustics.kvd"
-textures=$(head -n 1 "$WINDOWS_DIR/###morva!_data###/caustics.kvd")
-tail -n +2 "$WINDOWS_DIR/$textures" | while IFS=', ' read -r image flags; do
-    [ -f "$WINDOWS_DIR/$image" ] || fail "the package lacks the image $image"
+scene_files "$WINDOWS_DIR" | while IFS= read -r file; do
+    [ -f "$WINDOWS_DIR/$file" ] || fail "the package lacks the scene's $file"
 done || exit 1
 
 build_real=$(cd "$BUILD" && pwd -P)

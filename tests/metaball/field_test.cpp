@@ -73,7 +73,7 @@ TEST(BlobSet, ConstructionAndResize)
     EXPECT_EQ(s.octree.maxDepth, 3);
     EXPECT_EQ(s.octree.root, nullptr);
     EXPECT_EQ(s.shader, nullptr);
-    ASSERT_NE(s.grid, nullptr);
+    EXPECT_EQ(s.grid, nullptr);  // only the draw() slot makes it
     for (uint32_t i = 0; i < s.blobCount; ++i)
         EXPECT_EQ(s.blobs[i].radius, 400.0f);
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "counting_allocator.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/sampling_grid.h"
+#include "scene_blobs.h"
 #include "shader/shader.h"
 #include "support/gl_trace.h"
 
@@ -20,7 +22,10 @@ namespace {
 TEST(SamplingGridTest, LatticeOfTheSurfacesGrid)
 {
     MetaballSurface s;
-    ASSERT_NE(s.grid, nullptr);
+    ASSERT_TRUE(s.attachGrid());
+    const SamplingGrid* const first = s.grid;
+    ASSERT_TRUE(s.attachGrid());
+    EXPECT_EQ(s.grid, first);  // built once, then kept
     const SamplingGrid& g = *s.grid;
     EXPECT_EQ(g.spacing.x, 31.9375f);
     EXPECT_EQ(g.origin.y, -256.0f);
@@ -59,12 +64,18 @@ TEST_F(GridDraw, NoBlobsSendOnlyTheShadersState)
     EXPECT_EQ(glTrace.count(GlFunction::Vertex3f), 0u);
 }
 
-TEST_F(GridDraw, WithoutAGridNothingIsDrawn)
+TEST_F(GridDraw, AGridThatCannotBeHadDrawsNothingUntilMemoryIsBack)
 {
-    delete surface.grid;
-    surface.grid = nullptr;
-    surface.draw();
+    {
+        FailAllocations fail;
+        surface.draw();
+    }
+    EXPECT_EQ(surface.grid, nullptr);
     EXPECT_TRUE(glTrace.calls.empty());
+
+    surface.draw();  // the grid is asked for again, and made
+    ASSERT_NE(surface.grid, nullptr);
+    EXPECT_GT(glTrace.count(GlFunction::Vertex3f), 0u);
 }
 
 struct Point {
@@ -121,9 +132,7 @@ TEST_F(GridDraw, DrawsAClosedSurfaceNearTheOctreeSurface)
     EXPECT_LT(double(open), 0.005 * double(sides.size())) << open << " open of " << sides.size();
 
     // The same blobs through the octree, at a finer leaf (16 units).
-    camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-    camera.lookAt(0, 0, -500, 0, 0, 0);
-    camera.apply();
+    SceneBlobs::aimCamera();
     *surface.bounds.min = Vector3(-256, -256, -256);
     *surface.bounds.max = Vector3(256, 256, 256);
     surface.depth = 5;

@@ -1,16 +1,18 @@
 // The adaptive octree polygoniser: culling, pruning, node use and the
 // absence of per-frame heap allocation.
 //
-// Sections: 1. the fixture; 2. culling and pruning; 3. node use and
-// allocation; 4. the same triangles as a full grid and a small ring; 5. the
-// node pool.
+// Sections:
+//   The fixture
+//   Culling and pruning
+//   Node use and allocation
+//   The octree against a full grid
+//   The node ring
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "camera/camera.h"
 #include "counting_allocator.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-// --- 1. The fixture
+// ---- The fixture ---------------------------------------------------------
 
 struct Octree : ::testing::Test {
     MetaballSurface surface;
@@ -28,10 +30,7 @@ struct Octree : ::testing::Test {
 
     void SetUp() override
     {
-        // The scene's camera, as the window's resize sets it at 1024 x 768.
-        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-        camera.lookAt(0, 0, -500, 0, 0, 0);
-        camera.apply();
+        SceneBlobs::aimCamera();
         shader.usesBlend = true;  // its apply shows up as glEnable(GL_BLEND)
         surface.shader = &shader;
         glTrace.clear();
@@ -65,7 +64,7 @@ uint32_t countNodes(const OctreeNode* node)
     return n;
 }
 
-// --- 2. Culling and pruning
+// ---- Culling and pruning -------------------------------------------------
 
 TEST_F(Octree, BoundsOutOfViewMakeNoCallAtAll)
 {
@@ -167,7 +166,7 @@ TEST_F(Octree, ChildOutOfViewIsSkipped)
     }
 }
 
-// --- 3. Node use and allocation
+// ---- Node use and allocation ---------------------------------------------
 
 TEST_F(Octree, SceneFrameStaysWithinTheNodeBoundAndDoesNotAllocate)
 {
@@ -216,7 +215,7 @@ TEST_F(Octree, FailedNodeRingDrawsNothingAndRecovers)
     EXPECT_GT(glTrace.count(GlFunction::Begin), 0u);
 }
 
-// --- 4. The same triangles as a full grid and a small ring
+// ---- The octree against a full grid --------------------------------------
 
 // Triangles as sorted lists of (texture coordinate, vertex) so two emissions
 // can be compared regardless of order.
@@ -298,7 +297,7 @@ TEST_F(Octree, RingTooSmallForTheFrameStillDrawsTheSameSurface)
     EXPECT_TRUE(recordedTriangles() == full);
 }
 
-// --- 5. The node pool
+// ---- The node ring -------------------------------------------------------
 
 TEST(NodePoolTest, AllocateWrapsAroundTheRing)
 {

@@ -93,9 +93,7 @@ protected:
 
     void SetUp() override
     {
-        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
-        camera.lookAt(0, 0, -500, 0, 0, 0);
-        camera.apply();
+        SceneBlobs::aimCamera();
         shader.usesBlend = true;
         surface.shader = &shader;
         SceneBlobs::configure(surface);
@@ -103,6 +101,19 @@ protected:
             GTEST_SKIP() << kernelName(GetParam()) << " is not available on this processor";
     }
     void TearDown() override { useFieldKernel(bestFieldKernel()); }
+
+    // Draws the frame both ways, the plain stream left in `plain` and the
+    // fast one in the trace; the index of their first difference, or -1.
+    long differenceFromPlain()
+    {
+        glTrace.clear();
+        plainPolygonise(surface);
+        plain.swap(glTrace.calls);
+        glTrace.clear();
+        surface.polygonise();
+        return firstDifference(plain, glTrace.calls);
+    }
+    std::vector<GlTraceCall> plain;
 };
 
 TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
@@ -110,7 +121,6 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
     const SceneBlobs scene(kSeed);
     int overlapping = 0, touchingBounds = 0, leavingView = 0;
     size_t vertices = 0;
-    std::vector<GlTraceCall> plain;
     for (int frame = 0; frame < kFrames; ++frame) {
         scene.place(surface, kFrameStep * float(frame));
         const FrameCases cases = casesOf(surface);
@@ -118,14 +128,9 @@ TEST_P(FastPolygoniser, EmitsThePlainVertexStreamBitForBit)
         touchingBounds += cases.touchesBounds;
         leavingView += cases.blobOutOfView;
 
-        glTrace.clear();
-        plainPolygonise(surface);
-        plain.swap(glTrace.calls);
-        glTrace.clear();
-        surface.polygonise();
-        const long at = firstDifference(plain, glTrace.calls);
-        ASSERT_EQ(at, -1) << "frame " << frame << ": " << plain.size() << " plain calls, "
-                          << glTrace.calls.size() << " fast ones";
+        ASSERT_EQ(differenceFromPlain(), -1) << "frame " << frame << ": " << plain.size()
+                                             << " plain calls, " << glTrace.calls.size()
+                                             << " fast ones";
         vertices += size_t(glTrace.count(GlFunction::Vertex3f));
     }
     EXPECT_GT(vertices, size_t(kFrames) * 1000) << "the frames draw a real surface";
@@ -144,16 +149,10 @@ TEST_P(FastPolygoniser, SmallBoundsAndManyBlobsMatchThePlainStream)
     surface.bounds.max->set(30, 30, 30);
     camera.lookAt(0, 0, -40, 0, 0, 0);
     camera.apply();
-    std::vector<GlTraceCall> plain;
     int vertices = 0;
     for (int frame = 0; frame < 40; ++frame) {
         scene.place(surface, 0.07f * float(frame), 0.03f);
-        glTrace.clear();
-        plainPolygonise(surface);
-        plain.swap(glTrace.calls);
-        glTrace.clear();
-        surface.polygonise();
-        ASSERT_EQ(firstDifference(plain, glTrace.calls), -1) << "frame " << frame;
+        ASSERT_EQ(differenceFromPlain(), -1) << "frame " << frame;
         vertices += int(glTrace.count(GlFunction::Vertex3f));
     }
     EXPECT_GT(vertices, 40 * 100);

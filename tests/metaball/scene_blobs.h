@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "camera/camera.h"
 #include "metaball/metaball_surface.h"
 
 struct SceneBlobs {
@@ -30,6 +31,14 @@ struct SceneBlobs {
             // An integer product, divided in floating point: radii are not whole numbers.
             m.radius = float((350 * (std::rand() % 32768)) / 32768.0 + 150);
         }
+    }
+
+    // The scene's camera, as the window's resize sets it at 1024 x 768.
+    static void aimCamera()
+    {
+        camera.setPerspective(90, 1024.0f / 768.0f, 1, 15000);
+        camera.lookAt(0, 0, -500, 0, 0, 0);
+        camera.apply();
     }
 
     // The scene's surface: depth 5, bounds +-1200, iso 0.5, twelve blobs.

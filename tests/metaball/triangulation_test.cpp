@@ -1,7 +1,9 @@
 // The marching-cubes tables and the triangulation of one cell into GL calls.
 //
-// Sections: 1. the marching-cubes tables; 2. the GL calls of one cell;
-// 3. edge interpolation and texture coordinates.
+// Sections:
+//   The tables
+//   One cell to GL
+//   Edge interpolation and texture coordinates
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +19,7 @@
 
 namespace {
 
-// --- 1. The marching-cubes tables
+// ---- The tables ----------------------------------------------------------
 
 int32_t crossedEdges(int mask)
 {
@@ -217,12 +219,13 @@ TEST(MarchingCubesTables, KnownRows)
     EXPECT_EQ(kTriangleTable[255][0], -1);
 }
 
+// ---- One cell to GL ------------------------------------------------------
+
 // A cell of side 2 at the origin with values 2 (inside) except where the
 // mask marks a corner outside (value 0): at iso level 0.5 every edge point
 // lies a quarter of the way from its outside corner, so a point taken from
 // the wrong end or with the values of the wrong corners shows. The surface
 // has no blobs, so the field at the edge points is 0.
-// --- 2. The GL calls of one cell
 
 GridCell unitCell(uint8_t mask)
 {
@@ -284,7 +287,7 @@ TEST_F(Triangulation, FiveTriangleRowEmitsFifteenVertices)
     EXPECT_EQ(glTrace.count(GlFunction::End), 1u);
 }
 
-// --- 3. Edge interpolation and texture coordinates
+// ---- Edge interpolation and texture coordinates -------------------------
 
 TEST_F(Triangulation, EdgeStartingAtTheIsoLevelPutsTheVertexOnItsFirstCorner)
 {

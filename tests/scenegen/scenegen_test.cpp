@@ -1,3 +1,11 @@
+// The scene generator: the caustics frames it draws and the files it writes.
+//
+// Sections:
+//   Pixel measures
+//   The water and the light
+//   The frames
+//   The files
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>

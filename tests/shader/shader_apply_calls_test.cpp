@@ -1,8 +1,12 @@
 // Shader application as a sequence of GL calls, recorded by the GL trace
 // (no GL context exists; queries answer successive numbers).
 //
-// Sections: 1. the fixture; 2. shaders applied one after another; 3. texture
-// units; 4. multitexture layers; 5. reapply and capture.
+// Sections:
+//   The fixture
+//   Shaders applied one after another
+//   Texture units
+//   Multitexture layers
+//   Reapply and capture
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +24,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// --- 1. The fixture
+// ---- The fixture --------------------------------------------------------
 
 // Each test starts from a fresh cache, and with or without the multitexture
 // entry point.
@@ -94,7 +98,7 @@ protected:
 
 }  // namespace
 
-// --- 2. Shaders applied one after another
+// ---- Shaders applied one after another ----------------------------------
 
 TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
 {
@@ -223,7 +227,7 @@ TEST_F(ApplyCalls, CachingOffSwitchesEveryUnitOnEveryApply)
     EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
 }
 
-// --- 3. Texture units
+// ---- Texture units ------------------------------------------------------
 
 TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
 {
@@ -256,7 +260,7 @@ TEST_F(ApplyCalls, SetTextureUnitsWithoutTheEntryPointSwitchesTheActiveUnit)
     EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"glDisable(GL_TEXTURE_2D)"}));
 }
 
-// --- 4. Multitexture layers
+// ---- Multitexture layers ------------------------------------------------
 
 TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
 {
@@ -303,7 +307,7 @@ TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
     EXPECT_EQ(captured.front(), "glBindTexture(GL_TEXTURE_2D, 20)");
 }
 
-// --- 5. Reapply and capture
+// ---- Reapply and capture ------------------------------------------------
 
 TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
 {

@@ -1,8 +1,11 @@
 // The shader pool reader, as a table of small files: statuses, what the pool
 // holds afterwards and the load log.
 //
-// Sections: 1. helpers and the table of small files; 2. the table, the log
-// and a failed close; 3. what a load leaves; 4. messages and the scanner.
+// Sections:
+//   Helpers and the table of small files
+//   The table, the log and a failed close
+//   What a load leaves
+//   Messages and the scanner
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,7 +38,7 @@ const char kExample[] =
 const ColorLayer& colorAt(const Shader& s, uint32_t i) { return *static_cast<const ColorLayer*>(s.layers[i]); }
 const BlendLayer& blendAt(const Shader& s, uint32_t i) { return *static_cast<const BlendLayer*>(s.layers[i]); }
 const TextureLayer& textureAt(const Shader& s, uint32_t i) { return *static_cast<const TextureLayer*>(s.layers[i]); }
-// --- 1. Helpers and the table of small files
+// ---- Helpers and the table of small files -------------------------------
 
 const MultitextureLayer& multiAt(const Shader& s, uint32_t i)
 {
@@ -232,7 +235,7 @@ const ParseCase kParseCases[] = {
 
 }  // namespace
 
-// --- 2. The table, the log and a failed close
+// ---- The table, the log and a failed close ------------------------------
 
 TEST(ShaderParser, FileTable)
 {
@@ -307,7 +310,7 @@ TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
     }
 }
 
-// --- 3. What a load leaves
+// ---- What a load leaves -------------------------------------------------
 
 TEST(ShaderParser, MissingFileLeavesThePoolAlone)
 {
@@ -351,7 +354,7 @@ TEST(ShaderParser, LoadingAgainAppendsToThePool)
     EXPECT_STREQ(pool.items[1].name.text(), "surface00");
 }
 
-// --- 4. Messages and the scanner
+// ---- Messages and the scanner -------------------------------------------
 
 TEST(ShaderParser, MessageTable)
 {

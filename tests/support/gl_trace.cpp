@@ -1,11 +1,11 @@
 // The trace's entry points, its call text and its pass-through to libGL.
 //
 // Sections:
-//   1. The function table: names and how each argument reads
-//   2. Enumerant names
-//   3. Keeping, counting and passing a call on
-//   4. The entry points
-//   5. Describing calls
+//   The function table: names and how each argument reads
+//   Enumerant names
+//   Keeping, counting and passing a call on
+//   The entry points
+//   Describing calls
 #include "gl_trace.h"
 
 #include <GL/glext.h>
@@ -19,7 +19,7 @@
 
 GlTrace glTrace;
 
-// --- 1. The function table: names and how each argument reads
+// ---- The function table: names and how each argument reads --------------
 namespace {
 
 // One letter per kept argument: E an enumerant, P a primitive mode, F a blend
@@ -92,7 +92,7 @@ const FunctionInfo& infoOf(GlFunction f) { return kFunctions[size_t(f)]; }
 
 }  // namespace
 
-// --- 2. Enumerant names
+// ---- Enumerant names ----------------------------------------------------
 namespace {
 
 struct EnumName {
@@ -169,7 +169,7 @@ const char* nameIn(const EnumName (&table)[N], double value)
 
 }  // namespace
 
-// --- 3. Keeping, counting and passing a call on
+// ---- Keeping, counting and passing a call on ----------------------------
 void GlTrace::clear()
 {
     calls.clear();
@@ -265,7 +265,7 @@ void answer(T* values, size_t n)
 
 void APIENTRY glTraceActiveTexture(GLenum unit) { keep(F::ActiveTextureARB, {double(unit)}); }
 
-// --- 4. The entry points
+// ---- The entry points ---------------------------------------------------
 extern "C" {
 
 void GLAPIENTRY glBegin(GLenum mode)
@@ -624,7 +624,7 @@ void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 
 }  // extern "C"
 
-// --- 5. Describing calls
+// ---- Describing calls ---------------------------------------------------
 namespace {
 
 std::string number(double value, const char* format)

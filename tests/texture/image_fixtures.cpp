@@ -10,18 +10,6 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 void fillSurface(SDL_Surface* surface, const PixelPattern& pattern)
 {
     for (int y = 0; y < surface->h; ++y) {
@@ -37,6 +25,18 @@ void fillSurface(SDL_Surface* surface, const PixelPattern& pattern)
 }
 
 }  // namespace
+
+void putLe16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void putLe32(std::vector<uint8_t>& out, uint32_t value)
+{
+    putLe16(out, value & 0xFFFF);
+    putLe16(out, value >> 16);
+}
 
 void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
@@ -102,29 +102,36 @@ void saveBmp24(const std::string& name, int width, int height, const PixelPatter
     SDL_FreeSurface(surface);
 }
 
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height, uint16_t bitsPerPixel)
+{
+    const uint32_t pitch = (static_cast<uint32_t>(width) * bitsPerPixel / 8 + 3) & ~3u;
+    const uint32_t dataSize = pitch * static_cast<uint32_t>(height);
+    std::vector<uint8_t> out{'B', 'M'};
+    putLe32(out, 54 + dataSize);
+    putLe32(out, 0);
+    putLe32(out, 54);
+    putLe32(out, 40);  // BITMAPINFOHEADER
+    putLe32(out, static_cast<uint32_t>(width));
+    putLe32(out, static_cast<uint32_t>(height));
+    putLe16(out, 1);
+    putLe16(out, bitsPerPixel);
+    putLe32(out, 0);  // BI_RGB (5-5-5 at 16 bits)
+    putLe32(out, dataSize);
+    putLe32(out, 2835);  // 72 dots per inch
+    putLe32(out, 2835);
+    putLe32(out, 0);
+    putLe32(out, 0);
+    return out;
+}
+
 void saveBmp16(const std::string& name, int width, int height, const PixelPattern& pattern)
 {
     const uint32_t pitch = (width * 2 + 3) & ~3u;
-    const uint32_t dataSize = pitch * height;
-    std::vector<uint8_t> out{'B', 'M'};
-    put32(out, 54 + dataSize);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);  // BITMAPINFOHEADER
-    put32(out, width);
-    put32(out, height);
-    put16(out, 1);
-    put16(out, 16);
-    put32(out, 0);  // BI_RGB: 5-5-5
-    put32(out, dataSize);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    std::vector<uint8_t> out = bmpHeader(width, height, 16);
     for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
         for (int x = 0; x < width; ++x) {
             const Rgba c = pattern(x, y);
-            put16(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
+            putLe16(out, ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
         }
         for (uint32_t pad = width * 2; pad < pitch; ++pad)
             out.push_back(0);
@@ -147,8 +154,8 @@ void saveBmp8(const std::string& name, int width, int height, const SDL_Color* p
 void saveTga32(const std::string& name, int width, int height, const PixelPattern& pattern)
 {
     std::vector<uint8_t> out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // uncompressed true colour
-    put16(out, width);
-    put16(out, height);
+    putLe16(out, width);
+    putLe16(out, height);
     out.push_back(32);
     out.push_back(8 | 0x20);  // 8 alpha bits, top-left origin
     for (int y = 0; y < height; ++y)

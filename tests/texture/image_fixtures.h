@@ -28,6 +28,13 @@ private:
 void writeTextFile(const std::string& name, const std::string& content);
 void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBinaryFile(const std::string& name);
+// Little-endian fields, as BMP and TGA headers hold them (the low 16 or 32
+// bits of value).
+void putLe16(std::vector<uint8_t>& out, uint32_t value);
+void putLe32(std::vector<uint8_t>& out, uint32_t value);
+// The 54-byte headers (file and BITMAPINFOHEADER) of an uncompressed BMP of
+// the stated size and depth, whose rows are padded to four bytes.
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height, uint16_t bitsPerPixel);
 
 // Colour of a fixture pixel; every image kind below fills itself from one.
 struct Rgba {

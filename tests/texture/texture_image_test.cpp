@@ -1,6 +1,12 @@
 // Decoding and normalising images: RGBA conversion, the 8-bit case, the
 // per-axis size limit with its fixed-point nearest sampling, alpha, and
 // what a failed load leaves in the record.
+//
+// Sections:
+//   Pixel access and image files made in memory
+//   Conversion and the size limit
+//   Failed and refused loads
+//   Render device limits
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +18,8 @@
 #include "texture/texture.h"
 
 namespace {
+
+// ---- Pixel access and image files made in memory -------------------------
 
 bool isRgba8888(const SDL_Surface* image)
 {
@@ -26,43 +34,17 @@ const uint8_t* rgbaBytes(const SDL_Surface* image, int x, int y)
     return static_cast<const uint8_t*>(image->pixels) + y * image->pitch + x * 4;
 }
 
-void putLe16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void putLe32(std::vector<uint8_t>& out, uint32_t value)
-{
-    putLe16(out, value & 0xFFFF);
-    putLe16(out, value >> 16);
-}
-
 void putBe32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// The 54-byte header of an uncompressed 24-bit BMP of the stated size,
-// followed by the first pixel bytes only.
-std::vector<uint8_t> bmpHeader(int32_t width, int32_t height)
+// The header of an uncompressed 24-bit BMP of the stated size, followed by
+// the first pixel bytes only.
+std::vector<uint8_t> bmpCutAfterHeader(int32_t width, int32_t height)
 {
-    const uint32_t pitch = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t dataSize = pitch * static_cast<uint32_t>(height);
-    std::vector<uint8_t> out{'B', 'M'};
-    putLe32(out, 54 + dataSize);
-    putLe32(out, 0);
-    putLe32(out, 54);
-    putLe32(out, 40);  // BITMAPINFOHEADER
-    putLe32(out, static_cast<uint32_t>(width));
-    putLe32(out, static_cast<uint32_t>(height));
-    putLe16(out, 1);
-    putLe16(out, 24);
-    putLe32(out, 0);
-    putLe32(out, dataSize);
-    for (int i = 0; i < 4; ++i)
-        putLe32(out, 0);
+    std::vector<uint8_t> out = bmpHeader(width, height, 24);
     out.insert(out.end(), 64, 0x80);
     return out;
 }
@@ -103,6 +85,8 @@ std::vector<uint8_t> tgaHeader(uint16_t width, uint16_t height)
     out.insert(out.end(), 64, 0x80);
     return out;
 }
+
+// ---- Conversion and the size limit ---------------------------------------
 
 class TextureImageTest : public ::testing::Test {
 protected:
@@ -222,6 +206,8 @@ TEST_F(TextureImageTest, AlphaIsKeptUnlessTheImageIsReduced)
     }
 }
 
+// ---- Failed and refused loads --------------------------------------------
+
 TEST_F(TextureImageTest, FailedDecodeKeepsThePreviousImage)
 {
     saveBmp24("good.bmp", 4, 4, coordinatePattern);
@@ -261,8 +247,8 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         {"cut14.bmp", cut(14), cannotLoad + "cut14.bmp'\n"},
         {"cut20.bmp", cut(20), cannotLoad + "cut20.bmp'\n"},
         {"cut54.bmp", cut(54), cannotLoad + "cut54.bmp'\n"},
-        {"huge.bmp", bmpHeader(16383, 43690), tooLarge + "huge.bmp' (16383 x 43690)\n"},
-        {"zero-width.bmp", bmpHeader(0, 4), cannotLoad + "zero-width.bmp'\n"},
+        {"huge.bmp", bmpCutAfterHeader(16383, 43690), tooLarge + "huge.bmp' (16383 x 43690)\n"},
+        {"zero-width.bmp", bmpCutAfterHeader(0, 4), cannotLoad + "zero-width.bmp'\n"},
         {"header-only.png", pngCutAfterHeader(4, 4), cannotLoad + "header-only.png'\n"},
         {"huge.png", pngCutAfterHeader(30000, 30000), tooLarge + "huge.png' (30000 x 30000)\n"},
         {"absurd.tga", tgaHeader(65535, 65535), tooLarge + "absurd.tga' (65535 x 65535)\n"},
@@ -279,6 +265,8 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         EXPECT_STREQ(texture.fileName.text(), "whole.bmp");
     }
 }
+
+// ---- Render device limits ------------------------------------------------
 
 TEST(RenderDeviceLimits, StartAt512WithoutMultitexture)
 {

@@ -1,8 +1,12 @@
 // Reading texture pool files: statuses, log lines, tokens and flags, line
 // splitting, and what a failed load leaves behind.
 //
-// Sections: 1. the fixture; 2. pool files, as a table of cases; 3. images
-// and non-files; 4. reloading, resizing and the report; 5. a failed close.
+// Sections:
+//   The fixture
+//   Pool files, as a table of cases
+//   Images and non-files
+//   Reloading, resizing and the report
+//   A failed close
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,7 +22,7 @@
 
 namespace {
 
-// --- 1. The fixture
+// ---- The fixture --------------------------------------------------------
 
 class TexturePoolTest : public ::testing::Test {
 protected:
@@ -69,7 +73,7 @@ std::string longSplitLine()
 
 const char* const kLoaded = "Successfully loaded `pool.txt'\n";
 
-// --- 2. Pool files, as a table of cases
+// ---- Pool files, as a table of cases ------------------------------------
 
 TEST_F(TexturePoolTest, ReadsPoolFiles)
 {
@@ -155,7 +159,7 @@ TEST_F(TexturePoolTest, ReadsPoolFiles)
     }
 }
 
-// --- 3. Images and non-files
+// ---- Images and non-files -----------------------------------------------
 
 TEST_F(TexturePoolTest, EightBitImagesBecomeRgbaUnlessGrey)
 {
@@ -214,7 +218,7 @@ TEST_F(TexturePoolTest, BrokenImageFilesFailWithTheImageMessage)
     }
 }
 
-// --- 4. Reloading, resizing and the report
+// ---- Reloading, resizing and the report ---------------------------------
 
 TEST_F(TexturePoolTest, ReloadingReplacesRecordsAndFailureKeepsTheName)
 {
@@ -274,7 +278,7 @@ TEST_F(TexturePoolTest, ReportWritesOneLinePerCode)
     TexturePool::report(kTexturePoolOk, "p", nullptr);  // silent, and no crash
 }
 
-// --- 5. A failed close
+// ---- A failed close -----------------------------------------------------
 
 TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
 {

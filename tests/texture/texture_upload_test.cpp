@@ -2,6 +2,12 @@
 // format table read back from GL, full mipmap chains, the GL error report
 // and the status it gives, texture resolution of the resource set, the fade
 // overlay's effect on the frame buffer and the multitexture entry point.
+//
+// Sections:
+//   Texture objects and their formats
+//   The GL error report
+//   Texture names for the resource set
+//   The fade overlay and the multitexture entry point
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +23,8 @@
 #include "texture/texture.h"
 
 namespace {
+
+// ---- Texture objects and their formats -----------------------------------
 
 class TextureUploadTest : public ::testing::Test {
 protected:
@@ -149,6 +157,8 @@ TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
     EXPECT_EQ(next, 1u);
 }
 
+// ---- The GL error report -------------------------------------------------
+
 TEST(GlErrorReport, WritesTheCodeAndItsText)
 {
     const struct {
@@ -249,6 +259,8 @@ TEST(GlErrorReportDeathTest, UploadErrorIsReportedAndGivesItsStatus)
     EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(kTextureUploadOk), "^$");
 }
 
+// ---- Texture names for the resource set ----------------------------------
+
 TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
 {
     saveBmp24("a.bmp", 4, 4, coordinatePattern);
@@ -322,6 +334,8 @@ TEST_F(TextureUploadTest, EmptyPoolChangesNoLayer)
     glGenTextures(1, &next);
     EXPECT_EQ(next, 1u);  // no texture object was made
 }
+
+// ---- The fade overlay and the multitexture entry point -------------------
 
 TEST_F(TextureUploadTest, FadeScreenDarkensByAlphaAndRestoresState)
 {

@@ -16,6 +16,8 @@ cleanup() {
     rm -rf "$PREFIX"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/host_window.sh"
+. "$(dirname "$0")/../install/scene_files.sh"
 unset MORVA_WINDOWS_DIR XSCREENSAVER_WINDOW
 
 fail() {
@@ -35,12 +37,8 @@ for program in bin/morva libexec/xscreensaver/morva; do
 done
 [ -f "$SCENE/caustics.kvd" ] || fail "the scene data file is not installed"
 # Every file the scene names, through both pools, is there.
-while IFS= read -r pool; do
-    [ -f "$PREFIX/share/morva/$pool" ] || fail "the scene's pool file $pool is not installed"
-done <"$SCENE/caustics.kvd"
-textures=$(head -n 1 "$SCENE/caustics.kvd")
-tail -n +2 "$PREFIX/share/morva/$textures" | while IFS=', ' read -r image flags; do
-    [ -f "$PREFIX/share/morva/$image" ] || fail "the image $image is not installed"
+scene_files "$PREFIX/share/morva" | while IFS= read -r file; do
+    [ -f "$PREFIX/share/morva/$file" ] || fail "the scene's file $file is not installed"
 done || exit 1
 
 CONFIG="$PREFIX/share/xscreensaver/config/morva.xml"
@@ -79,14 +77,8 @@ runs_on_installed_scene() {
 PID=$!
 runs_on_installed_scene "saver" 0
 
-"$HOST_WINDOW" 320 240 >"$PREFIX/host.id" &
-HOST_PID=$!
-i=0
-while [ ! -s "$PREFIX/host.id" ]; do
-    i=$((i + 1)); [ $i -gt 100 ] && fail "the host window did not open"
-    sleep 0.1
-done
-"$PREFIX/libexec/xscreensaver/morva" -window-id "$(cat "$PREFIX/host.id")" \
+open_host_window "$PREFIX" "$HOST_WINDOW" 320 240
+"$PREFIX/libexec/xscreensaver/morva" -window-id "$HOST_ID" \
     >"$PREFIX/run.out" 2>"$PREFIX/run.err" &
 PID=$!
 runs_on_installed_scene "module" 143

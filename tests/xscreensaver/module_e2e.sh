@@ -36,17 +36,7 @@ fail() {
     exit 1
 }
 
-# open_host_window <width> <height> [input-only]: sets HOST_PID and HOST_ID.
-open_host_window() {
-    "$HOST_WINDOW" "$@" >"$WORK/host.id" &
-    HOST_PID=$!
-    i=0
-    while [ ! -s "$WORK/host.id" ]; do
-        i=$((i + 1)); [ $i -gt 100 ] && fail "the host window did not open"
-        sleep 0.1
-    done
-    HOST_ID=$(cat "$WORK/host.id")
-}
+. "$(dirname "$0")/host_window.sh"
 
 start_module() {
     "$MODULE" "$@" >"$WORK/module.out" 2>"$WORK/module.err" &
@@ -97,7 +87,7 @@ expect_scene() {  # <what> <mean> <spread> <colours> <least colours>
 }
 
 given_window() {
-    open_host_window 320 240
+    open_host_window "$WORK" "$HOST_WINDOW" 320 240
     start_module -window-id "$HOST_ID"
     let_it_draw 4
     # A preview-sized view still shows the textured surface and its trails.
@@ -125,7 +115,7 @@ given_window() {
 }
 
 window_destroyed() {
-    open_host_window 200 150
+    open_host_window "$WORK" "$HOST_WINDOW" 200 150
     start_module -window-id "$HOST_ID"
     let_it_draw 3
     kill -TERM "$HOST_PID"
@@ -146,7 +136,7 @@ root_window() {
 }
 
 environment_window() {
-    open_host_window 320 240
+    open_host_window "$WORK" "$HOST_WINDOW" 320 240
     XSCREENSAVER_WINDOW=$HOST_ID start_module -root
     let_it_draw 4
     set -- $(shot "$HOST_ID" "$WORK/host.png")
@@ -162,7 +152,7 @@ environment_window() {
 
 missing_scene() {
     mkdir "$WORK/windows"
-    open_host_window 200 150
+    open_host_window "$WORK" "$HOST_WINDOW" 200 150
     # Dialogs left on: the module must not show one, or it would hang here.
     unset MORVA_MESSAGEBOX
     MORVA_WINDOWS_DIR="$WORK/windows" start_module -window-id "$HOST_ID"
@@ -175,7 +165,7 @@ missing_scene() {
 
 gl_error() {
     sh "$(dirname "$0")/../support/gl_error_scene.sh" "$WORK/windows" || fail "cannot write the scene"
-    open_host_window 200 150
+    open_host_window "$WORK" "$HOST_WINDOW" 200 150
     MORVA_WINDOWS_DIR="$WORK/windows" MESA_GL_VERSION_OVERRIDE=1.5 \
         MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two start_module -window-id "$HOST_ID"
     ends_within 200
@@ -185,7 +175,7 @@ gl_error() {
 }
 
 input_only() {
-    open_host_window 200 150 input-only
+    open_host_window "$WORK" "$HOST_WINDOW" 200 150 input-only
     start_module -window-id "$HOST_ID"
     ends_within 100
     [ "$STATUS" -eq 1 ] || fail "exit status $STATUS, expected 1"

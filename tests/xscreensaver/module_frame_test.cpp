@@ -3,6 +3,12 @@
 // seen in its frame only, never in the trails) and the wireframe surface
 // (far fewer lit pixels than the filled one, trails as ever). Also the
 // counter behind the overlay's text.
+//
+// Sections:
+//   Pixels, the module's window and the fixture
+//   The frame-rate overlay
+//   The wireframe surface
+//   The frame-rate counter
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -25,6 +31,8 @@
 #include "xscreensaver/frame_rate.h"
 
 namespace {
+
+// ---- Pixels, the module's window and the fixture -------------------------
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
@@ -143,6 +151,8 @@ protected:
     }
 };
 
+// ---- The frame-rate overlay ----------------------------------------------
+
 TEST_F(ModuleFrame, OverlayShowsInTheBottomLeftAndNeverInTheTrails)
 {
     warmUp();
@@ -211,6 +221,8 @@ TEST_F(ModuleFrame, OverlayLeavesTheGlStateAsItFoundIt)
     presentHostFrame(ModuleWindow::window);
 }
 
+// ---- The wireframe surface -----------------------------------------------
+
 TEST_F(ModuleFrame, WireframeLightsFarFewerPixelsAndKeepsTheTrails)
 {
     FrameStyle wire;
@@ -233,6 +245,8 @@ TEST_F(ModuleFrame, WireframeLightsFarFewerPixelsAndKeepsTheTrails)
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL) << "only the surface is drawn as lines";
 }
+
+// ---- The frame-rate counter ----------------------------------------------
 
 struct CounterCase {
     const char* name;

@@ -1,20 +1,22 @@
 // The module's command line: which window each combination of options and
 // XSCREENSAVER_WINDOW picks, what counts as a window id, and what the
 // program does with options it does not know.
+//
+// Sections:
+//   The option table
+//   Options one by one
+//   The module program
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/processes.h"
 #include "xscreensaver/options.h"
 
 namespace {
+
+// ---- The option table ----------------------------------------------------
 
 struct OptionCase {
     const char* name;
@@ -111,6 +113,8 @@ TEST_P(ModuleOptionTable, PicksTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleOptionTable, testing::ValuesIn(kOptionCases));
+
+// ---- Options one by one --------------------------------------------------
 
 // Every standard option in both spellings: those with a value run with it and
 // are a mistake without it; those without one run alone.
@@ -235,43 +239,29 @@ TEST(ModuleOptions, MistakeNamesTheOffendingArgument)
     EXPECT_EQ(parse({"-root", "later"}).error, "unknown option: later");
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// ---- The module program --------------------------------------------------
 
 struct ProgramRun {
     int status = -1;
     std::string out, err;
 };
 
-// Runs the module with no display, so nothing it does could reach a screen.
-ProgramRun runModule(const std::string& arguments, const std::string& environment = "")
+// Runs the module with no display, so nothing it does could reach a screen;
+// window, when given, is its XSCREENSAVER_WINDOW.
+ProgramRun runModule(const std::vector<std::string>& arguments, const char* window = nullptr)
 {
-    // Each test runs as a process of its own, possibly alongside the others.
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string out = testing::TempDir() + "module_" + name + ".out";
-    const std::string err = testing::TempDir() + "module_" + name + ".err";
-    const std::string command = "env -u DISPLAY -u XSCREENSAVER_WINDOW " + environment + " '" +
-                                MORVA_TEST_MODULE "' " + arguments + " >'" + out + "' 2>'" +
-                                err + "'";
+    ChildProcess module(MORVA_TEST_MODULE, arguments,
+                        {{"DISPLAY", nullptr}, {"XSCREENSAVER_WINDOW", window}});
     ProgramRun run;
-    const int status = std::system(command.c_str());
-    if (WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = readFile(out);
-    run.err = readFile(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+    run.status = module.waitForExit();
+    run.out = module.output();
+    run.err = module.errors();
     return run;
 }
 
 TEST(ModuleProgram, UnknownOptionGivesUsageOnStandardErrorAndExitCode2)
 {
-    const ProgramRun run = runModule("-root -bogus");
+    const ProgramRun run = runModule({"-root", "-bogus"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("unknown option: -bogus"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
@@ -280,7 +270,7 @@ TEST(ModuleProgram, UnknownOptionGivesUsageOnStandardErrorAndExitCode2)
 
 TEST(ModuleProgram, BadEnvironmentWindowGivesExitCode2)
 {
-    const ProgramRun run = runModule("-root", "XSCREENSAVER_WINDOW=nowhere");
+    const ProgramRun run = runModule({"-root"}, "nowhere");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("XSCREENSAVER_WINDOW is not a window id: nowhere"), std::string::npos)
         << run.err;
@@ -288,7 +278,7 @@ TEST(ModuleProgram, BadEnvironmentWindowGivesExitCode2)
 
 TEST(ModuleProgram, HelpGoesToStandardOutput)
 {
-    const ProgramRun run = runModule("--help");
+    const ProgramRun run = runModule({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(kModuleUsage) + "\n");
     EXPECT_EQ(run.err, "");
@@ -297,7 +287,7 @@ TEST(ModuleProgram, HelpGoesToStandardOutput)
 TEST(ModuleProgram, VersionGivesTheNameAndTheProjectsVersion)
 {
     for (const char* spelling : {"-version", "--version"}) {
-        const ProgramRun run = runModule(spelling);
+        const ProgramRun run = runModule({spelling});
         EXPECT_EQ(run.status, 0) << spelling;
         EXPECT_EQ(run.out, std::string("morva ") + MORVA_VERSION + "\n") << spelling;
         EXPECT_EQ(run.err, "") << spelling;
@@ -306,7 +296,7 @@ TEST(ModuleProgram, VersionGivesTheNameAndTheProjectsVersion)
 
 TEST(ModuleProgram, BadDelayGivesUsageAndExitCode2)
 {
-    const ProgramRun run = runModule("-root -delay -5");
+    const ProgramRun run = runModule({"-root", "-delay", "-5"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("-5"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
@@ -314,14 +304,14 @@ TEST(ModuleProgram, BadDelayGivesUsageAndExitCode2)
 
 TEST(ModuleProgram, NamedDisplayIsTheOneOpened)
 {
-    const ProgramRun run = runModule("-root -display :987654");
+    const ProgramRun run = runModule({"-root", "-display", ":987654"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot open the X display :987654"), std::string::npos) << run.err;
 }
 
 TEST(ModuleProgram, NoDisplayIsAFailureNotAHang)
 {
-    const ProgramRun run = runModule("-root");
+    const ProgramRun run = runModule({"-root"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot open the X display"), std::string::npos) << run.err;
 }

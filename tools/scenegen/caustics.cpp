@@ -1,3 +1,12 @@
+// The caustics frames: random waves on a periodic water surface, light
+// refracted through it onto the floor, gathered and tone-mapped per frame.
+//
+// Sections:
+//   Random numbers, wave tables and the splat
+//   Waves and the water surface
+//   Light on the floor
+//   Frames
+
 #include "tools/scenegen/caustics.h"
 
 #include <algorithm>
@@ -6,6 +15,8 @@
 #include <thread>
 
 namespace scenegen {
+
+// ---- Random numbers, wave tables and the splat ---------------------------
 
 namespace {
 
@@ -110,6 +121,8 @@ void splat(std::vector<float>& floor, int size, double x, double y, float energy
 
 }  // namespace
 
+// ---- Waves and the water surface -----------------------------------------
+
 std::vector<Wave> makeWaves(const CausticSettings& settings)
 {
     SeededRandom random(settings.seed);
@@ -155,6 +168,8 @@ SurfacePoint sampleSurface(const std::vector<Wave>& waves, int tileSize, int fra
     }
     return p;
 }
+
+// ---- Light on the floor --------------------------------------------------
 
 FloorOffset refractToFloor(const SurfacePoint& point, double refractiveIndex, double floorDepth)
 {
@@ -213,6 +228,8 @@ std::vector<float> gatherLight(const CausticSettings& settings, const std::vecto
     }
     return floor;
 }
+
+// ---- Frames --------------------------------------------------------------
 
 GreyImage toneMap(const std::vector<float>& light, int size, float exposure)
 {
