@@ -29,6 +29,7 @@
 #include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "support/read_back.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr unsigned kSeed = 99;
 
-using Pixels = std::vector<unsigned char>;
 
 // Every kind of layer, each texture with one set of parameters and unit 0
 // always modulating: texturing on one unit, on two, on none; a colour layer
@@ -82,22 +82,9 @@ bool writeFile(const std::string& path, const char* text)
     return bool(out);
 }
 
-Pixels readBack()
-{
-    Pixels pixels(size_t(kWidth) * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
+Pixels readBack() { return readBackBuffer(0, 0, kWidth, kHeight); }
 
-size_t litPixels(const Pixels& pixels)
-{
-    size_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        lit += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) >= 32;
-    return lit;
-}
+size_t litPixels(const Pixels& pixels) { return litPixelCount(pixels, 32); }
 
 // Every window of the program stays open to its end: the X server resets
 // when its last client leaves, and a window opened during the reset fails.

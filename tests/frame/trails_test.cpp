@@ -33,6 +33,7 @@
 #include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "support/read_back.h"
 
 namespace {
 
@@ -72,7 +73,6 @@ void PrintTo(const TrailCase& c, std::ostream* out)
          << " after each swap";
 }
 
-using Pixels = std::vector<unsigned char>;
 
 // The view of the saver's resize handler, for a viewport of this size.
 void viewAs(const Viewport& v)
@@ -83,24 +83,7 @@ void viewAs(const Viewport& v)
     camera.apply();
 }
 
-Pixels readBackBuffer(const Viewport& v)
-{
-    Pixels pixels(size_t(v.width) * size_t(v.height) * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(v.x, v.y, v.width, v.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-// Fraction of pixels with some channel at least this bright.
-double litFraction(const Pixels& pixels, int threshold)
-{
-    size_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if (std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) >= threshold)
-            ++lit;
-    return double(lit) / double(pixels.size() / 4);
-}
+Pixels readBackBuffer(const Viewport& v) { return ::readBackBuffer(v.x, v.y, v.width, v.height); }
 
 void moveEveryBlobOutOfView()
 {

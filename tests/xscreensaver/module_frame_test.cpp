@@ -28,6 +28,7 @@
 #include "shell/scene_setup.h"
 #include "shell/saver_core.h"
 #include "gl/render_device.h"
+#include "support/read_back.h"
 #include "xscreensaver/frame_rate.h"
 
 namespace {
@@ -41,25 +42,7 @@ constexpr int kWarmUpFrames = 20;
 constexpr double kFade = 0.9;
 constexpr double kRoundingTolerance = 1.0;
 
-using Pixels = std::vector<unsigned char>;
-
-Pixels readBack()
-{
-    Pixels pixels(size_t(kWidth) * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-double litFraction(const Pixels& pixels, int threshold)
-{
-    size_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if (std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) >= threshold)
-            ++lit;
-    return double(lit) / double(pixels.size() / 4);
-}
+Pixels readBack() { return readBackBuffer(0, 0, kWidth, kHeight); }
 
 // The worst difference, over the colour channels, between `after` and a
 // tenth-darker `before`.
