@@ -40,6 +40,19 @@ using namespace std::chrono_literals;
 
 // ---- The recording procedure and the window fixture ---------------------
 
+// What the saver asks of a pixel format: a double-buffered 32-bit RGBA
+// window that GL draws in.
+PixelFormatDescriptor doubleBufferedRgbaRequest()
+{
+    PixelFormatDescriptor request;
+    request.size = sizeof request;
+    request.version = 1;
+    request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.pixelType = PFD_TYPE_RGBA;
+    request.colorBits = 32;
+    return request;
+}
+
 struct Received {
     uint32_t message;
     WParam wParam;
@@ -165,12 +178,7 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
     EXPECT_EQ(acquireDeviceContext(window), context) << "a window has one device context";
     EXPECT_EQ(createGlContext(context), nullptr) << "no pixel format yet";
 
-    PixelFormatDescriptor request;
-    request.size = sizeof request;
-    request.version = 1;
-    request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.pixelType = PFD_TYPE_RGBA;
-    request.colorBits = 32;
+    const PixelFormatDescriptor request = doubleBufferedRgbaRequest();
     const int format = choosePixelFormat(context, request);
     ASSERT_GT(format, 0);
     PixelFormatDescriptor chosen;
@@ -228,12 +236,7 @@ TEST_F(PlatformWindowTest, TheChosenFormatSwapsByCopyAndKeepsTheBackBuffer)
     ASSERT_NE(open(64, 48), nullptr);
     DeviceContext* context = acquireDeviceContext(window);
     ASSERT_NE(context, nullptr);
-    PixelFormatDescriptor request;
-    request.size = sizeof request;
-    request.version = 1;
-    request.flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.pixelType = PFD_TYPE_RGBA;
-    request.colorBits = 32;
+    const PixelFormatDescriptor request = doubleBufferedRgbaRequest();
     const int format = choosePixelFormat(context, request);
     ASSERT_GT(format, 0);
     ASSERT_TRUE(setPixelFormat(context, format, request));
