@@ -131,11 +131,14 @@ ModuleEnd runModule(const ModuleOptions& options)
     const bool drawnOver = options.showFrameRate;
     chooseTrails(!drawnOver && hostWindowKeepsBackBuffer(window), drawnOver);
     followSize(hostWindowSize(window));
-    // A failure has been told on standard error; the window is left to the
-    // end of the process, which follows at once.
+    // A failure has been told on standard error; what the module holds of
+    // the server goes back before the process ends (a given window is not
+    // ours and stays).
     const SaverStatus status = setupScene();
-    if (status != SaverStatus::Ok)
+    if (status != SaverStatus::Ok) {
+        closeHostWindow(window);
         return ModuleEnd{saverExitCode(status), true};
+    }
 
     FrameLoop loop;
     loop.window = window;
