@@ -10,7 +10,7 @@ CPACK=$1
 BUILD=$2
 VERSION=$3
 shift 3
-WORK=$(mktemp -d /tmp/morva-deb-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}"/morva-deb-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 fail() {
     echo "FAIL: $*" >&2
@@ -28,7 +28,8 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = morva ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$VERSION" ] || fail "Version is $(field Version), not $VERSION"
 [ "$(field Section)" = x11 ] || fail "Section is $(field Section)"
-field Maintainer | grep -q '^morva! .* <[^ ]*@[^ ]*>$' || fail "Maintainer is $(field Maintainer)"
+maintainer=$(field Maintainer)
+echo "$maintainer" | grep -q '^morva! .* <[^ ]*@[^ ]*>$' || fail "Maintainer is $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no description"
 # One package for each library the programs link, as dpkg-shlibdeps names it.
 depends=$(field Depends)
@@ -36,7 +37,10 @@ for package in libc6 libstdc++6 libx11-6 libsdl1.2debian libsdl-image1.2 libglu1
     echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
         fail "Depends has no $package: $depends"
 done
-dpkg-deb -I "$DEB" | grep -q "^ Depends: $depends\$" || fail "dpkg-deb -I does not list the dependencies"
+# Read whole into a file: grep -q would stop at the first match, and a
+# dpkg-deb killed by the closed pipe leaves its temporary folder behind.
+dpkg-deb -I "$DEB" >"$WORK/info" || fail "dpkg-deb -I failed"
+grep -q "^ Depends: $depends\$" "$WORK/info" || fail "dpkg-deb -I does not list the dependencies"
 
 # The files: each where it belongs, nothing anywhere else.
 dpkg-deb -c "$DEB" >"$WORK/contents" || fail "dpkg-deb -c failed"

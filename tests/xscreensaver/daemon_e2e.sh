@@ -22,6 +22,7 @@ for tool in xscreensaver xscreensaver-command import convert; do
     }
 done
 
+# Not $TMPDIR: the daemon runs as another user, who must reach the copies.
 WORK=$(mktemp -d /tmp/morva-daemon-XXXXXX)
 chmod 755 "$WORK"
 DAEMON_PID=
