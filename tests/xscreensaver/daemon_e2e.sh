@@ -95,6 +95,13 @@ wait_for() {
 modules() { pgrep -f "^$WORK/morva --root --fps" || true; }
 one_module() { [ "$(modules | wc -l)" -eq 1 ]; }
 no_module() { [ -z "$(modules)" ]; }
+# The one module has its GL context and is setting its scene up: set-up
+# makes the Windows directory current, and it comes only after the context
+# is bound. Ending a module before that would test the daemon's timing, not
+# how the module ends.
+module_set_up() {
+    one_module && [ "$(readlink "/proc/$(modules)/cwd" 2>/dev/null)" = "$WORK/windows" ]
+}
 
 as_daemon_user xscreensaver -no-splash -verbose -log "$WORK/home/daemon.log" >/dev/null 2>&1 &
 DAEMON_PID=$!
@@ -135,6 +142,7 @@ wait_for 100 "the first module did not end on -cycle" sh -c "! kill -0 $PID 2>/d
 wait_for 100 "the daemon did not log how the module ended" \
     grep -q "child pid $PID (.*morva) exited normally with SIGTERM" "$WORK/home/daemon.log"
 wait_for 200 "the daemon did not start the next module" one_module
+wait_for 200 "the next module did not set its scene up" module_set_up
 
 command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
 wait_for 50 "the module did not end on -deactivate" no_module
