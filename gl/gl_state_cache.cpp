@@ -38,13 +38,15 @@ Caching cachingFromSetting()
 
 void selectUnit(uint32_t unit) { renderDevice.activeTexture(GL_TEXTURE0_ARB + unit); }
 
-void switchTexturing(bool on)
+void switchCapability(GLenum capability, bool on)
 {
     if (on)
-        glEnable(GL_TEXTURE_2D);
+        glEnable(capability);
     else
-        glDisable(GL_TEXTURE_2D);
+        glDisable(capability);
 }
+
+void switchTexturing(bool on) { switchCapability(GL_TEXTURE_2D, on); }
 
 }  // namespace
 
@@ -105,23 +107,11 @@ void setTextureUnits(unsigned mask)
     glStateCache.enabledUnits = mask;
 }
 
-void setBlending(bool on)
-{
-    if (on)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-}
+void setBlending(bool on) { switchCapability(GL_BLEND, on); }
 
 void setBlendFunction(GLenum source, GLenum destination) { glBlendFunc(source, destination); }
 
-void setDepthTest(bool on)
-{
-    if (on)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-}
+void setDepthTest(bool on) { switchCapability(GL_DEPTH_TEST, on); }
 
 void setCurrentColour(float red, float green, float blue) { glColor3f(red, green, blue); }
 
