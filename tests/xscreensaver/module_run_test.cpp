@@ -106,9 +106,16 @@ protected:
     std::string counter, calls;
 };
 
+// A delay long beside a frame's drawing time, so the comparison holds on a
+// loaded machine too: load can only slow the unpaced run towards the paced
+// one, and at 320x240 even a busy runner draws several times 10 frames a
+// second.
+constexpr long kTestDelay = 100000;
+constexpr double kPacedRate = 1e6 / kTestDelay;
+
 TEST_F(ModuleRun, DelayHoldsTheFrameRateAndZeroRunsFaster)
 {
-    auto paced = start({"-root", "-delay", "20000"});
+    auto paced = start({"-root", "-delay", std::to_string(kTestDelay)});
     const double pacedRate = measuredRate(*paced);
     paced->signal(SIGTERM);
     paced->waitForExit();
@@ -119,13 +126,13 @@ TEST_F(ModuleRun, DelayHoldsTheFrameRateAndZeroRunsFaster)
     unpaced->signal(SIGTERM);
     unpaced->waitForExit();
 
-    std::printf("-delay 20000: %.1f fps, -delay 0: %.1f fps (%.2f times)\n", pacedRate,
+    std::printf("-delay %ld: %.1f fps, -delay 0: %.1f fps (%.2f times)\n", kTestDelay, pacedRate,
                 unpacedRate, unpacedRate / pacedRate);
     ASSERT_GT(pacedRate, 0) << paced->errors();
     ASSERT_GT(unpacedRate, 0) << unpaced->errors();
-    // One frame more than 50 a second can fall inside the measuring span.
-    EXPECT_LE(pacedRate, 50.0 + 1.0 / 3.0);
-    EXPECT_GT(unpacedRate, pacedRate * 1.2);
+    // One frame more than the paced rate can fall inside the measuring span.
+    EXPECT_LE(pacedRate, kPacedRate + 1.0 / std::chrono::duration<double>(kMeasuringTime).count());
+    EXPECT_GT(unpacedRate, pacedRate * 1.5);
 }
 
 struct StopCase {
