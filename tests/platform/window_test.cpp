@@ -432,8 +432,7 @@ protected:
                                 MB_OK | MB_ICONEXCLAMATION);
             closed = true;
         });
-        return firstLine(commandOutput("timeout 60 xdotool search --sync --onlyvisible "
-                                       "--name '^dialog test caption$' | head -n 1"));
+        return waitForViewableWindow("^dialog test caption$", [this] { return closed.load(); });
     }
     bool waitClosed(std::chrono::milliseconds timeout)
     {
@@ -467,7 +466,10 @@ TEST_F(MessageBoxDialog, ClosesOnEnterEscapeOrAClickOnOkButNotOnAClickElsewhere)
     for (const char* closer : closers) {
         testing::internal::CaptureStderr();
         const std::string id = show();
-        ASSERT_FALSE(id.empty()) << "no dialog appeared";
+        if (id.empty() && closed)
+            shower.join();  // a failed assertion must not leave it joinable
+        ASSERT_FALSE(id.empty()) << closer << ": no dialog appeared"
+                                 << (closed ? "; the call returned without showing one" : "");
         if (std::string(closer) == "click on OK") {
             const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + id);
             const int x = shellValue(geometry, "X"), y = shellValue(geometry, "Y");

@@ -57,10 +57,10 @@ private:
 
 // The id of the saver's viewable window, waiting for it up to a minute (the
 // scene is generated and loaded first); empty when none appeared.
-std::string waitForSaverWindow()
+std::string waitForSaverWindow(SaverProcess& saver)
 {
-    return firstLine(commandOutput(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") +
-                                   kTitle + "$' 2>/dev/null | head -n 1"));
+    return waitForViewableWindow(std::string("^") + kTitle + "$",
+                                 [&] { return !saver.running(); });
 }
 
 // Whether the display (null: $DISPLAY) has a window with the saver's title.
@@ -117,7 +117,7 @@ TEST_P(SaverRun, CoversTheScreenKeepsRunningAndEndsWithZeroWhenStopped)
     // there to see it.
     xdotool("mousemove 200 200");
     SaverProcess saver({"s"});
-    const std::string id = waitForSaverWindow();
+    const std::string id = waitForSaverWindow(saver);
     ASSERT_FALSE(id.empty()) << "no saver window; stderr: " << saver.errors();
 
     // The window is shown at its opening size and covers the screen a moment
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SaverRun,
 TEST(SaverStop, ATerminationSignalClosesItInOrderWithZero)
 {
     SaverProcess saver({"s"});
-    ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+    ASSERT_FALSE(waitForSaverWindow(saver).empty()) << saver.errors();
     // The signal is caught from the program's start; the settings it leaves
     // in the server are checked by the session tests.
     ASSERT_TRUE(waitUntil([&] { return saver.catches(SIGTERM); })) << saver.errors();
@@ -174,7 +174,7 @@ LResult plainProcedure(WindowHandle window, uint32_t message, WParam wParam, LPa
 TEST(SaverStacking, AWindowMappedOverTheSaverIsCoveredAgain)
 {
     SaverProcess saver({"s"});
-    ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+    ASSERT_FALSE(waitForSaverWindow(saver).empty()) << saver.errors();
 
     // Another client's window, raised over the saver.
     ASSERT_TRUE(registerWindowClass(testWindowClass("intruder", plainProcedure)));
@@ -205,7 +205,7 @@ TEST(SaverTravel, OneHundredPixelsOfTravelDoNotStopIt)
 {
     xdotool("mousemove 200 200");
     SaverProcess saver({"s"});
-    ASSERT_FALSE(waitForSaverWindow().empty()) << saver.errors();
+    ASSERT_FALSE(waitForSaverWindow(saver).empty()) << saver.errors();
     travelOneHundredPixels();
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(saver.running());

@@ -67,8 +67,8 @@ public:
     // The saver's viewable window, waited for up to a minute; empty if none.
     std::string saverWindow() const
     {
-        return firstLine(run(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") +
-                             kTitle + "$' 2>/dev/null | head -n 1"));
+        return waitForViewableWindow(std::string("^") + kTitle + "$", [] { return false; },
+                                     "DISPLAY=" + display() + " ");
     }
     // A digest of the whole screen: equal digests, equal pictures.
     std::string screenDigest() const
@@ -229,8 +229,17 @@ TEST(SaverMonitorSleep, NothingIsDrawnWhileTheMonitorSleepsAndFramesComeBackWhen
 
     for (const char* state : {"off", "standby", "suspend"}) {
         power.set(state);
-        std::this_thread::sleep_for(1500ms);  // the saver looks at least once a second
-        const std::string asleep = session.screenDigest();
+        // The saver looks at least once a second, and a frame it has begun
+        // still lands: wait for a screen that holds still over more than that.
+        std::string asleep;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::string before = session.screenDigest();
+                std::this_thread::sleep_for(1200ms);
+                return (asleep = session.screenDigest()) == before;
+            },
+            20s))
+            << state << ": frames are still drawn";
         const double cpuBefore = cpuSeconds(saver.pid());
         std::this_thread::sleep_for(2s);
         const double cpuUsed = cpuSeconds(saver.pid()) - cpuBefore;

@@ -1,5 +1,5 @@
-// Running helper programs from tests: capturing what a shell command prints
-// and driving the X server's input with xdotool. Header-only, so any test
+// Running helper programs from tests: capturing what a shell command prints,
+// driving the X server's input with xdotool and finding windows by title. Header-only, so any test
 // folder can use it without a library of its own.
 #pragma once
 
@@ -7,10 +7,12 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // Everything the command writes on standard output (add " 2>&1" to the
 // command for its errors too); empty when it cannot be started. The shell's
@@ -43,6 +45,33 @@ inline std::string firstLine(const std::string& output)
 inline void xdotool(const std::string& arguments)
 {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+// The first viewable window whose title matches the pattern (xdotool's
+// regular expression), on $DISPLAY or on the display `prefix` names
+// ("DISPLAY=:5 "). Looked for afresh every 100 ms until it shows, until
+// `gaveUp()` says nothing will show (its owner has ended), or for a minute;
+// empty then. Each look is a short xdotool run of its own rather than one
+// `search --sync` for the whole wait: a window another client destroys while
+// xdotool walks the tree can end that run with an X error, and a busy shared
+// server has such windows all the time.
+template <typename GaveUp>
+std::string waitForViewableWindow(const std::string& titlePattern, GaveUp gaveUp,
+                                  const std::string& prefix = "")
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        const std::string id = firstLine(commandOutput(
+            prefix + "xdotool search --onlyvisible --name '" + titlePattern + "' 2>/dev/null"));
+        if (!id.empty() || gaveUp() || std::chrono::steady_clock::now() > deadline)
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+inline std::string waitForViewableWindow(const std::string& titlePattern)
+{
+    return waitForViewableWindow(titlePattern, [] { return false; });
 }
 
 // The colour the X server shows at a point of the screen, as ImageMagick

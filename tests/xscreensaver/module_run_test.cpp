@@ -95,7 +95,7 @@ protected:
     {
         std::string id;
         waitUntil([&] {
-            id = firstLine(commandOutput("xdotool search --sync --limit 1 --pid " +
+            id = firstLine(commandOutput("xdotool search --limit 1 --pid " +
                                          std::to_string(module.pid()) + " 2>/dev/null"));
             return !id.empty() || !module.running();
         });
