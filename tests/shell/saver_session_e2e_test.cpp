@@ -39,7 +39,7 @@ constexpr char kTitle[] = "morva! screen saver v1e-32 beta";
 // life (xprop waiting for changes on the root window).
 class Session {
 public:
-    Session() : server_("1024x768x24", {"-noreset"})
+    Session() : server_("1024x768x24")
     {
         if (server_.display().empty())
             return;

@@ -205,15 +205,6 @@ bool windowManagerManages()
     return false;
 }
 
-// The server stays up between clients: the tools the test runs connect and
-// leave while openbox starts, and a reset then would pull the display away
-// from under it.
-std::vector<std::string> withNoReset(std::vector<std::string> options)
-{
-    options.push_back("-noreset");
-    return options;
-}
-
 // An X server with openbox managing it. While the session lasts, $DISPLAY
 // names that server, so the X tools the test runs and every child it starts
 // talk to it and never to the display the other tests share.
@@ -221,7 +212,7 @@ class WindowManagerSession {
 public:
     explicit WindowManagerSession(std::vector<std::string> serverOptions = {})
         : server_(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                  withNoReset(serverOptions)),
+                  serverOptions),
           display_("DISPLAY", server_.display().c_str())
     {
         if (server_.display().empty())

@@ -152,7 +152,9 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 
 // An Xvfb of the test's own, with one screen of the given size and any
 // further options, on a display number the server picks; stopped when the
-// object goes.
+// object goes. It never resets between clients (-noreset): a reset each time
+// the last client leaves would pull the display away from a program or tool
+// connecting at that moment.
 class PrivateXServer {
 public:
     explicit PrivateXServer(const std::string& screen,
@@ -170,7 +172,8 @@ public:
             // The server writes its display number on the descriptor once it
             // accepts connections.
             std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                              "-screen", "0", screen, "-nolisten", "tcp"};
+                                              "-screen", "0", screen, "-nolisten", "tcp",
+                                              "-noreset"};
             words.insert(words.end(), options.begin(), options.end());
             std::vector<char*> argv;
             for (std::string& word : words)

@@ -82,6 +82,10 @@ as_daemon_user() { env HOME="$WORK/home" MORVA_WINDOWS_DIR="$WORK/windows" $AS_U
 command_daemon() { as_daemon_user xscreensaver-command "$@" >>"$WORK/command.log" 2>&1; }
 
 # wait_for <tenths of a second> <what> <command...>
+# Each wait ends as soon as its condition holds. The daemon's own start and
+# its launching of a module are out of the module's hands and can take tens
+# of seconds on a loaded runner, so those waits are long; the waits for the
+# module's own doings are as short as a user would tolerate.
 wait_for() {
     tenths=$1 what=$2
     shift 2
@@ -105,10 +109,10 @@ module_set_up() {
 
 as_daemon_user xscreensaver -no-splash -verbose -log "$WORK/home/daemon.log" >/dev/null 2>&1 &
 DAEMON_PID=$!
-wait_for 200 "the daemon did not answer" command_daemon -time
+wait_for 600 "the daemon did not answer" command_daemon -time
 
 command_daemon -activate || fail "xscreensaver-command -activate failed"
-wait_for 200 "the daemon did not start the module" one_module
+wait_for 400 "the daemon did not start the module" one_module
 PID=$(modules)
 tr '\0' '\n' <"/proc/$PID/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
     fail "the module was not given the daemon's window"
@@ -141,7 +145,7 @@ command_daemon -cycle || fail "xscreensaver-command -cycle failed"
 wait_for 100 "the first module did not end on -cycle" sh -c "! kill -0 $PID 2>/dev/null"
 wait_for 100 "the daemon did not log how the module ended" \
     grep -q "child pid $PID (.*morva) exited normally with SIGTERM" "$WORK/home/daemon.log"
-wait_for 200 "the daemon did not start the next module" one_module
+wait_for 400 "the daemon did not start the next module" one_module
 wait_for 200 "the next module did not set its scene up" module_set_up
 
 command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
