@@ -60,6 +60,8 @@ looks_textured() {
 
 shipped_scene() {
     unset MORVA_WINDOWS_DIR
+    # The shared server keeps what earlier tests drew on its root window.
+    xsetroot -solid black || fail "cannot clear the root window"
     "$MORVA" s >"$WORK/out" 2>"$WORK/err" &
     pid=$!
     # Loading 32 mipmapped frames and the first frames at full screen take a

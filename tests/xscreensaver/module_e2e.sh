@@ -79,6 +79,10 @@ shot() {
 
 above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > t) }'; }
 
+# The shared server keeps what earlier tests drew on its root window (it
+# never resets), so a case that judges the root starts from a black one.
+clear_root() { xsetroot -solid black || fail "cannot clear the root window"; }
+
 expect_scene() {  # <what> <mean> <spread> <colours> <least colours>
     echo "$1: mean $2, spread $3, $4 colours"
     above "$2" 0.02 || fail "$1 is black"
@@ -126,6 +130,7 @@ window_destroyed() {
 }
 
 root_window() {
+    clear_root
     start_module -root
     let_it_draw 4
     set -- $(shot root "$WORK/root.png")
@@ -136,6 +141,7 @@ root_window() {
 }
 
 environment_window() {
+    clear_root
     open_host_window "$WORK" "$HOST_WINDOW" 320 240
     XSCREENSAVER_WINDOW=$HOST_ID start_module -root
     let_it_draw 4
