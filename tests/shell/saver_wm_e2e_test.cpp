@@ -210,7 +210,7 @@ bool windowManagerManages()
 // talk to it and never to the display the other tests share.
 class WindowManagerSession {
 public:
-    explicit WindowManagerSession(std::vector<std::string> serverOptions = {})
+    explicit WindowManagerSession(const std::vector<std::string>& serverOptions = {})
         : server_(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
                   serverOptions),
           display_("DISPLAY", server_.display().c_str())

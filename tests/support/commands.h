@@ -1,6 +1,6 @@
 // Running helper programs from tests: capturing what a shell command prints,
-// driving the X server's input with xdotool and finding windows by title. Header-only, so any test
-// folder can use it without a library of its own.
+// driving the X server's input with xdotool and finding windows by title.
+// Header-only, so any test folder can use it without a library of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,9 +52,9 @@ inline void xdotool(const std::string& arguments)
 // ("DISPLAY=:5 "). Looked for afresh every 100 ms until it shows, until
 // `gaveUp()` says nothing will show (its owner has ended), or for a minute;
 // empty then. Each look is a short xdotool run of its own rather than one
-// `search --sync` for the whole wait: a window another client destroys while
-// xdotool walks the tree can end that run with an X error, and a busy shared
-// server has such windows all the time.
+// `search --sync` for the whole wait: a window that vanishes while xdotool
+// walks the tree can end that run with an X error, and the next look starts
+// from the tree as it is then.
 template <typename GaveUp>
 std::string waitForViewableWindow(const std::string& titlePattern, GaveUp gaveUp,
                                   const std::string& prefix = "")
@@ -67,11 +67,6 @@ std::string waitForViewableWindow(const std::string& titlePattern, GaveUp gaveUp
             return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-}
-
-inline std::string waitForViewableWindow(const std::string& titlePattern)
-{
-    return waitForViewableWindow(titlePattern, [] { return false; });
 }
 
 // The colour the X server shows at a point of the screen, as ImageMagick

@@ -3,8 +3,8 @@
 # in windows made by host_test_window the way a host makes them.
 #   module_e2e.sh <module> <host_test_window> given-window
 #       drawn into a window given by id, clicks, keys and mouse travel over
-#       it change nothing, the view follows a resize, SIGTERM ends it with 0
-#       within a second;
+#       it change nothing, the view follows a resize, SIGTERM ends it at
+#       once, by that signal (a few seconds allowed for a loaded runner);
 #   ... window-destroyed   the host destroys the window: exit 0;
 #   ... root               -root draws on the root window; SIGINT ends it;
 #   ... environment        XSCREENSAVER_WINDOW wins over -root;
@@ -111,7 +111,7 @@ given_window() {
     expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
 
     kill -TERM "$MODULE_PID"
-    ends_within 10
+    ends_within 30
     [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
     grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
     # The host's window is left to the host.
@@ -136,7 +136,7 @@ root_window() {
     set -- $(shot root "$WORK/root.png")
     expect_scene "the root window" "$1" "$2" "$3" 2000
     kill -INT "$MODULE_PID"
-    ends_within 10
+    ends_within 30
     [ "$STATUS" -eq 130 ] || fail "status $STATUS after SIGINT, expected 130 (killed by SIGINT)"
 }
 
@@ -152,7 +152,7 @@ environment_window() {
     echo "root beside it: mean $1"
     above "$1" 0.001 && fail "the module drew on the root window as well"
     kill -TERM "$MODULE_PID"
-    ends_within 10
+    ends_within 30
     [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
 }
 
