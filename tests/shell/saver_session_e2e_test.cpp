@@ -9,11 +9,11 @@
 //
 // Sections: the session (server, other client, xset, screen digests); how
 // each ending leaves the server; blanking while it runs and a lost display;
-// the monitor's sleep; signals during the dialog and at start; exit codes.
+// the monitor's sleep; a signal at start; exit codes. (A signal while the
+// scene message is up has a test of its own, run alone.)
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -257,38 +257,6 @@ TEST(SaverMonitorSleep, NothingIsDrawnWhileTheMonitorSleepsAndFramesComeBackWhen
     std::this_thread::sleep_for(1500ms);
     session.run("xdotool click 1");
     EXPECT_EQ(saver.waitForExit(10s), 0) << saver.errors();
-}
-
-TEST(SaverSignals, ATerminationSignalWhileTheSceneMessageIsUpEndsItAtOnce)
-{
-    Session session;
-    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
-    const std::string empty = testing::TempDir() + "morva-empty-" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
-    // A real dialog this time: no MORVA_MESSAGEBOX.
-    ChildProcess saver(MORVA_TEST_SAVER, {"s"},
-                       {{"DISPLAY", session.display().c_str()},
-                        {"MORVA_MESSAGEBOX", nullptr},
-                        {"MORVA_WINDOWS_DIR", empty.c_str()}});
-    ASSERT_TRUE(waitUntil([&] {
-        return saver.errors().find("erreur : datas untrouvable") != std::string::npos;
-    }, 60s)) << saver.errors();
-    std::this_thread::sleep_for(1s);  // the dialog is up and waiting
-    ASSERT_TRUE(saver.running()) << "the dialog did not wait";
-
-    const auto signalled = std::chrono::steady_clock::now();
-    saver.signal(SIGTERM);
-    // As if the box had been dismissed: the scene's failure status.
-    EXPECT_EQ(saver.waitForExit(10s), 1) << saver.errors();
-    // The dialog's wait wakes on the signal itself, so on an idle machine
-    // this takes a few tens of milliseconds. The bound leaves room for a
-    // heavily loaded runner's scheduling, and still tells it from a dialog
-    // that waits for its user forever.
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - signalled);
-    std::printf("ended %lld ms after the signal\n", static_cast<long long>(took.count()));
-    EXPECT_LT(took, 3s);
-    rmdir(empty.c_str());
 }
 
 TEST(SaverSignals, ATerminationSignalJustAfterStartEndsItCleanly)
