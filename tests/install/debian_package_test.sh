@@ -50,7 +50,8 @@ grep -q "^ Depends: $depends\$" "$WORK/info" || fail "dpkg-deb -I does not list 
 # The files: each where it belongs, nothing anywhere else.
 dpkg-deb -c "$DEB" >"$WORK/contents" || fail "dpkg-deb -c failed"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents" >"$WORK/files"
-for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva \
+for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
+            ./usr/libexec/xscreensaver/morva ./usr/share/man/man6/morva-xscreensaver-add.6.gz \
             ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
             ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd" \
             ./usr/share/doc/morva/copyright ./usr/share/doc/morva/changelog.gz \
@@ -62,16 +63,25 @@ grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
     -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' -e '^\./usr/share/doc/morva/\(copyright\|changelog\.gz\)$' \
     -e '^\./usr/share/lintian/overrides/morva$' "$WORK/files" >"$WORK/stray" &&
     fail "files out of place: $(head -n 5 "$WORK/stray")"
-for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/libexec/xscreensaver/morva; do
+for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
+               ./usr/libexec/xscreensaver/morva; do
     grep -q "^-rwxr-xr-x root/root .* $program\$" "$WORK/contents" || fail "$program is not an executable of root's"
 done
 
-# The man pages, compressed as Debian keeps them, show the version.
+# The man pages, compressed as Debian keeps them, show the version and the
+# package's own paths, and mandoc finds nothing to warn about.
 dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
-for page in morva.6.gz morva-preview.6.gz; do
-    gzip -dc "$WORK/root/usr/share/man/man6/$page" | grep -q "^\.TH .* \"morva! $VERSION\"" ||
-        fail "the man page $page does not show version $VERSION"
+for page in morva.6.gz morva-preview.6.gz morva-xscreensaver-add.6.gz; do
+    gzip -dc "$WORK/root/usr/share/man/man6/$page" >"$WORK/page" || fail "cannot unpack $page"
+    grep -q "^\.TH .* \"morva! $VERSION\"" "$WORK/page" || fail "the man page $page does not show version $VERSION"
+    grep -n -e '<prefix>' -e '/usr/local' "$WORK/page" && fail "$page names paths the package does not have"
+    mandoc -T lint "$WORK/page" >"$WORK/mandoc.log" 2>&1 || fail "mandoc -T lint: $page: $(cat "$WORK/mandoc.log")"
+    [ -s "$WORK/mandoc.log" ] && fail "mandoc -T lint warns on $page: $(cat "$WORK/mandoc.log")"
 done
+gzip -dc "$WORK/root/usr/share/man/man6/morva.6.gz" | grep -q '^\.B /usr/libexec/xscreensaver/morva$' ||
+    fail "morva.6 does not name the module's place in the package"
+grep -qx "MODULE='/usr/libexec/xscreensaver/morva'" "$WORK/root/usr/bin/morva-xscreensaver-add" ||
+    fail "morva-xscreensaver-add does not name the packaged module"
 
 # The scene is whole: every file its data file and texture pool name.
 WINDOWS_DIR="$WORK/root/usr/share/morva"

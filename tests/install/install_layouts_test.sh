@@ -101,8 +101,9 @@ check_layout() {
         grep -q "^\.TH .* \"morva! $VERSION\"" "$PREFIX/share/man/man6/$page" ||
             fail "the man page $page does not show version $VERSION"
     done
-    grep -qF "<prefix>/$DATA/morva/###morva!_data###/" "$PREFIX/share/man/man6/morva.6" ||
+    grep -qF "$PREFIX/$DATA/morva/###morva!_data###/" "$PREFIX/share/man/man6/morva.6" ||
         fail "morva.6 does not name the scene's installed place"
+    grep -qF "<prefix>" "$PREFIX/share/man/man6/morva.6" && fail "morva.6 holds a <prefix> placeholder"
 
     tree_real=$(cd "$TREE" && pwd -P)
     for program in "$BIN/morva" "$BIN/morva-preview" libexec/xscreensaver/morva; do
