@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 
 // How set-up ended.
 enum class SaverStatus : int {
@@ -52,8 +53,11 @@ void resizeView(uint32_t width, int32_t height);
 
 // Makes the Windows directory current, loads and uploads the scene, gives
 // the global surface its scene values and draws every blob's random motion.
-// On a failure it has shown why and returns a status other than Ok.
-SaverStatus setupScene();
+// On a failure it has shown why and returns a status other than Ok. The
+// load log (what was loaded, or what could not be read) goes to `loadLog`:
+// the saver's standard output, or what the module keeps until it knows the
+// load failed.
+SaverStatus setupScene(std::ostream& loadLog = std::cout);
 
 // The frames are drawn in a newly made GL context from now on: what they kept
 // of an earlier one is dropped without touching GL (glContextMade: the GL
