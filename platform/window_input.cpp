@@ -15,7 +15,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_errors.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 
