@@ -18,6 +18,7 @@
 #include "metaball/octree.h"
 #include "metaball/scene_object.h"
 
+class Frustum;
 class Shader;
 struct BlobTerm;
 struct SamplingGrid;
@@ -60,8 +61,11 @@ public:
     }
     void refreshBlobBounds();
 
-    // Draws the surface for this frame through the octree, or nothing when
-    // the bounds are out of view.
+    // Draws the surface for this frame through the octree, culled against
+    // the frustum of the view being drawn (each view of the scene has its
+    // own), or nothing when the bounds are out of it. Without one: the
+    // scene camera's.
+    void polygonise(const Frustum& frustum);
     void polygonise();
     // listed: how many blobs the cell's list holds (the lists live with the
     // polygoniser, one per level).
@@ -109,6 +113,8 @@ public:
     }
 
 private:
+    const Frustum* cullingFrustum = nullptr;  // the view's, while polygonise() runs
+
     void allocateBlobs(uint32_t count);
     void freeBlobs();
 };

@@ -169,9 +169,12 @@ Vector3 boxCorner(const BoundingBox& box, int n)
 
 // ---- Polygonise ----------------------------------------------------------
 
-void MetaballSurface::polygonise()
+void MetaballSurface::polygonise() { polygonise(camera.frustum); }
+
+void MetaballSurface::polygonise(const Frustum& frustum)
 {
-    const uint8_t visibility = camera.frustum.testBox(bounds, 0);
+    cullingFrustum = &frustum;
+    const uint8_t visibility = frustum.testBox(bounds, 0);
     if (visibility == 0)
         return;
 
@@ -272,7 +275,7 @@ void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t
 
         scratchChildBox.min->set(xs[dx], ys[dy], zs[dz]);
         scratchChildBox.max->set(xs[dx + 1], ys[dy + 1], zs[dz + 1]);
-        const uint8_t childVisibility = camera.frustum.testBox(scratchChildBox, visibility);
+        const uint8_t childVisibility = cullingFrustum->testBox(scratchChildBox, visibility);
         if (childVisibility == 0)
             continue;
         // No blob reaches the octant: its field is 0 throughout. A blob that
