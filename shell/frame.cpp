@@ -30,9 +30,12 @@ constexpr double kRedPeak = 0.2;
 constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
 
-// The surface colour of the frame stepScene last made: every view of that
-// frame draws the same.
+// What stepScene chose for its frame, which every view of it draws: the
+// surface colour and the caustics frame. The frame is kept as its number,
+// not as a shader, so that a view drawn after the pool was loaded again
+// never reaches a shader of the old one.
 float frameRed = 0;
+uint32_t frameCaustics = 0;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
 constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
@@ -87,11 +90,7 @@ void stepScene()
 {
     moveBlobs(animTime);
     frameRed = surfaceRed(animTime);
-    // Set-up refuses a pool without shaders; a caller that skipped set-up
-    // just gets the fade.
-    const ShaderPool& shaders = resources.shaders;
-    if (shaders.count > 0)
-        surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
+    frameCaustics = frameCount;
     advanceFrameClock();
 }
 
@@ -109,7 +108,11 @@ void drawView(uint32_t index, const FrameStyle& style)
     setDepthTest(false);  // the fade leaves it on
 
     setCurrentColour(frameRed, kSurfaceGreen, kSurfaceBlue);
-    if (resources.shaders.count > 0) {
+    // Set-up refuses a pool without shaders; a caller that skipped set-up
+    // just gets the fade.
+    const ShaderPool& shaders = resources.shaders;
+    if (shaders.count > 0) {
+        surface.shader = &shaders.items[causticsShaderIndex(frameCaustics, shaders.count)];
         if (style.wireframe)
             setPolygonOutlines(true);
         surface.polygonise(view.placed ? view.camera.frustum : camera.frustum);

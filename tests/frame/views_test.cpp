@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include "camera/camera.h"
 #include "fixture_scene.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
@@ -147,6 +148,27 @@ TEST_F(Views, EachViewShowsWhatItsSizeShowsAloneAndTheyDiffer)
     drawFrames(kFrames);
     EXPECT_FALSE(alike(pixelsOf(kLandscape), landscape));
     EXPECT_FALSE(alike(pixelsOf(kPortrait), portrait));
+}
+
+// The portrait rule (tests/shell/view_test.cpp) holds for every view: each
+// is framed as a window of its size alone, wherever it lies.
+TEST_F(Views, EachViewIsFramedAsAWindowOfItsSize)
+{
+    for (const ViewPlace& p : {kLandscape, kPortrait}) {
+        resizeView(p.width, int32_t(p.height));
+        const Camera alone = camera;
+        startWith({kLandscape, kPortrait});
+        drawView(p.x == 0 ? 0 : 1);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(camera.projection.m[i], alone.projection.m[i]) << p.width << "x" << p.height;
+        for (int i = 0; i < kPlaneCount; ++i)
+            EXPECT_EQ(camera.frustum.planes[i].d, alone.frustum.planes[i].d);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], p.x);
+        EXPECT_EQ(viewport[1], kHeight - p.y - int(p.height));
+        EXPECT_EQ(viewport[2], int(p.width));
+    }
 }
 
 TEST_F(Views, TwoViewsOfOneSizeShowOnePicture)
