@@ -17,8 +17,8 @@
 
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 
