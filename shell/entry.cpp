@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/byte_string.h"
+#include "gl/render_device.h"
 #include "platform/gl_context.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
-// Exit code when no window could be made (its message has been shown).
+// Exit code when no window could be made, or none the GL can draw (its
+// message has been shown).
 constexpr int kNoWindowExitCode = 1;
 // How often the loop asks whether the monitor sleeps while it draws, and
 // the longest it sleeps between two looks while the monitor does.
@@ -76,7 +78,8 @@ void showAbout(ByteString& aboutText)
 // swapped: the pass sleeps until input arrives or a second has passed, and
 // the animation carries on from where it stopped once the monitor is on.
 // Ends on WM_QUIT, whose exit code it returns, or on Escape, which is a
-// normal end (0) like every other way the saver is stopped.
+// normal end (0) like every other way the saver is stopped, or with 1 when
+// the window is larger than the GL can draw.
 //
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
@@ -98,6 +101,10 @@ int runMessageLoop()
             tabWentDown = tabWentDown || state.keys[VK_TAB];
             continue;
         }
+        // The view follows the window (WM_SIZE): one the GL cannot draw
+        // ends the saver before anything is drawn into it; the line says why.
+        if (!RenderDevice::windowFits(saverView.windowWidth, saverView.windowHeight))
+            return kNoWindowExitCode;
         const bool awake = monitor.awake();
         if (state.active && awake)
             drawFrame();
