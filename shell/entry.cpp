@@ -72,9 +72,11 @@ void showAbout(ByteString& aboutText)
 
 }  // namespace
 
-// Polls without ever waiting while the monitor is on: every pass that finds
-// no message draws a frame (while active) and swaps, so the frame rate is
-// what the swap allows. While the monitor sleeps nothing is drawn or
+// Polls without waiting for messages while the monitor is on: every pass
+// that finds no message and whose frame is due draws a frame (while active)
+// and swaps; one whose frame is not due yet sleeps until it is, or until
+// input comes. Unpaced, every pass is due and the frame rate is what the
+// swap allows. While the monitor sleeps nothing is drawn or
 // swapped: the pass sleeps until input arrives or a second has passed, and
 // the animation carries on from where it stopped once the monitor is on.
 // Ends on WM_QUIT, whose exit code it returns, or on Escape, which is a
@@ -84,13 +86,15 @@ void showAbout(ByteString& aboutText)
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
 // down since the last idle pass counts as held for that pass.
-int runMessageLoop()
+int runMessageLoop(const PacingChoice& pacing)
 {
     const SaverWindowState& state = saverWindowState;
     bool done = false;
     bool escapeWentDown = false;
     bool tabWentDown = false;
     MonitorWatch monitor;
+    FramePacer pacer;
+    double pacerRate = 0;
     Message message;
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
@@ -105,6 +109,16 @@ int runMessageLoop()
         // ends the saver before anything is drawn into it; the line says why.
         if (!RenderDevice::windowFits(saverView.windowWidth, saverView.windowHeight))
             return kNoWindowExitCode;
+        // The monitors' refresh rate may change with the monitors.
+        const double rate = pacedRate(pacing, state.refreshHz);
+        if (rate != pacerRate)
+            pacer.setRate(pacerRate = rate);
+        const auto now = FramePacer::Clock::now();
+        if (const uint32_t wait = pacer.millisecondsUntilDue(now)) {
+            waitForMessage(wait);  // input cuts it short, and is read first
+            continue;
+        }
+        pacer.frameStarted(now);
         const bool awake = monitor.awake();
         if (state.active && awake)
             drawFrame();
@@ -132,6 +146,11 @@ int runSaverOnX11()
         return kNoWindowExitCode;
     coverScreen(saverWindowState.window);
     showEveryMonitor();
+    // A swap that waits for the refresh paces the frames; where the GL
+    // cannot make it wait, the loop sleeps to the refresh rate instead.
+    PacingChoice pacing = pacingFromSetting(std::getenv(kMaxFpsSetting));
+    pacing.swapWaits = setSwapInterval(saverWindowState.deviceContext, pacing.swapWaits ? 1 : 0) &&
+                       pacing.swapWaits;
     // A failure has been told. The window is left to the end of the
     // process, which main brings at once with the status's code: the server
     // releases it, and lifts the blanking suspension, as the connection
@@ -139,7 +158,7 @@ int runSaverOnX11()
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
-    const int exitCode = runMessageLoop();
+    const int exitCode = runMessageLoop(pacing);
     closeWindow();
     return exitCode;
 }

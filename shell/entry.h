@@ -1,7 +1,10 @@
 // The program's entry: decides from the screen-saver command line whether to
 // run the saver, show the about box or end at once, and in run mode drives
-// the window, the scene set-up and the message loop that draws the frames.
+// the window, the scene set-up and the message loop that draws the frames,
+// paced to the monitors' refresh.
 #pragma once
+
+#include "shell/pacing.h"
 
 enum class SaverMode {
     About,  // an empty command line, or a lower-case 'c' first
@@ -20,7 +23,9 @@ SaverMode decideMode(const char* commandLine);
 // and waits for input, looking again at least once a second.
 // Returns the exit code: a quit request's own (0 from every input that ends
 // the saver) or 0 for Escape.
-int runMessageLoop();
+// Frames are paced as the choice says (shell/pacing.h): by default not at
+// all, every idle pass drawing and swapping.
+int runMessageLoop(const PacingChoice& pacing = PacingChoice());
 
 // Runs the program for the command line (the arguments after the program
 // name, joined by single spaces) and returns the process exit code: 0 for
