@@ -115,11 +115,12 @@ void drawView(WaylandRun& run, const WaylandView& view)
         record.first = record.last;
 }
 
-// One line per view that was drawn: its frames per second over the run.
+// One line per view that was drawn: its frames per second from its first
+// frame to its last (none to tell from a single frame).
 void reportFrameRates(const WaylandRun& run)
 {
     for (const auto& [id, record] : run.views) {
-        if (record.frames < 2)
+        if (record.frames == 0)
             continue;
         const double seconds = std::chrono::duration<double>(record.last - record.first).count();
         std::fprintf(stderr, "morva: wayland: output %s (%dx%d): %llu frames, %.1f per second\n",
