@@ -124,6 +124,7 @@ int runSaverOnX11()
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
         return kNoWindowExitCode;
     coverScreen(saverWindowState.window);
+    showEveryMonitor();
     // A failure has been told. The window is left to the end of the
     // process, which main brings at once with the status's code: the server
     // releases it, and lifts the blanking suspension, as the connection

@@ -1,8 +1,8 @@
 #!/bin/sh
 # check_layers.sh <source root>: fails when a folder of the system includes a
-# header of a folder that is not below it, when anything outside platform/
-# includes an X11 or GLX header, or anything outside wayland/ a Wayland or
-# EGL one. The table is the layer order of
+# header of a folder that is not below it, a header named *_internal.h of
+# another folder, when anything outside platform/ includes an X11 or GLX
+# header, or anything outside wayland/ a Wayland or EGL one. The table is the layer order of
 # the README's "Layout": each folder, then the folders it may include.
 set -u
 ROOT=$1
@@ -29,6 +29,11 @@ includedFolders() {
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(.*\)\/[^/"]*".*/\1/p' "$1"
 }
 
+# The folder part of every quoted include "folder/name_internal.h".
+internalFolders() {
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(.*\)\/[^/"]*_internal\.h".*/\1/p' "$1"
+}
+
 echo "$LAYERS" | while read -r folder allowed; do
     [ -n "$folder" ] || continue
     [ -d "$ROOT/$folder" ] || echo "$folder/ is missing" >>"$FOUND"
@@ -40,6 +45,10 @@ echo "$LAYERS" | while read -r folder allowed; do
             if echo "$FOLDERS" | grep -qx "$target"; then
                 echo "$file: includes from $target/, which is not below $folder/" >>"$FOUND"
             fi
+        done
+        for target in $(internalFolders "$file"); do
+            [ "$target" = "$folder" ] ||
+                echo "$file: includes an internal header of $target/" >>"$FOUND"
         done
         if [ "$folder" != platform ] &&
            grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(X11/|GL/glx)' "$file"; then
