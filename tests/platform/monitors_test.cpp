@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,47 +234,56 @@ private:
     bool fullscreenAsked_ = false;
 };
 
-TEST(Monitors, AWindowOverTheScreenOfTwoMonitorsSpansBothUnderAWindowManager)
-{
-    const struct {
-        bool managerSpans;
-        std::vector<long> spanned;  // top, bottom, left, right
-        bool fullscreen;
-    } cases[] = {
-        // The portrait monitor reaches lowest and furthest right.
-        {true, {0, 1, 0, 1}, true},
-        // A manager that would keep it to one monitor: a plain window over both.
-        {false, {}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.managerSpans ? "the manager spans monitors" : "it does not");
-        PrivateXServer server("1120x640x24");
-        ASSERT_FALSE(server.display().empty());
-        ScopedEnvironment display("DISPLAY", server.display().c_str());
-        setMonitor("L 640/100x480/100+0+0 screen");
-        setMonitor("P 480/100x640/100+640+0 none");
-        StandInManager manager(server.display(), c.managerSpans);
-        ASSERT_TRUE(manager.ready());
+struct SpanCase {
+    bool managerSpans;
+    std::vector<long> spanned;  // top, bottom, left, right
+    bool fullscreen;
+};
 
-        const std::string className = c.managerSpans ? "SpanTest" : "PlainTest";
-        ASSERT_TRUE(registerWindowClass(testWindowClass(className.c_str())));
-        WindowHandle window = createWindow(0, className.c_str(), "span", WS_POPUP, 0, 0, 64, 64,
-                                           nullptr, moduleHandle());
-        ASSERT_NE(window, nullptr);
-        showWindow(window, SW_SHOW);
-        ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1120, 639, 0));
-        // The requests are on their way once the call has synced with the server.
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (c.managerSpans && manager.spannedMonitors().empty() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        if (!c.managerSpans)
-            std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(manager.spannedMonitors(), c.spanned);
-        EXPECT_EQ(manager.fullscreenAsked(), c.fullscreen);
-        destroyWindow(window);
-        unregisterWindowClass(className.c_str(), moduleHandle());
-    }
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << (c.managerSpans ? "a manager that spans monitors" : "a manager that does not");
 }
+
+// One case a process: the layer keeps its one connection to the first
+// server it opens.
+class WindowOverTwoMonitors : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(WindowOverTwoMonitors, SpansBothUnderAWindowManager)
+{
+    const SpanCase& c = GetParam();
+    PrivateXServer server("1120x640x24");
+    ASSERT_FALSE(server.display().empty());
+    ScopedEnvironment display("DISPLAY", server.display().c_str());
+    setMonitor("L 640/100x480/100+0+0 screen");
+    setMonitor("P 480/100x640/100+640+0 none");
+    StandInManager manager(server.display(), c.managerSpans);
+    ASSERT_TRUE(manager.ready());
+
+    ASSERT_TRUE(registerWindowClass(testWindowClass("SpanTest")));
+    WindowHandle window =
+        createWindow(0, "SpanTest", "span", WS_POPUP, 0, 0, 64, 64, nullptr, moduleHandle());
+    ASSERT_NE(window, nullptr);
+    showWindow(window, SW_SHOW);
+    ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1120, 639, 0));
+    // The requests are sent by the time the call has synced with the server;
+    // the manager reads them a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (manager.spannedMonitors() != c.spanned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (c.spanned.empty())
+        std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(manager.spannedMonitors(), c.spanned);
+    EXPECT_EQ(manager.fullscreenAsked(), c.fullscreen);
+    destroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, WindowOverTwoMonitors,
+    testing::Values(
+        // The portrait monitor reaches lowest and furthest right.
+        SpanCase{true, {0, 1, 0, 1}, true},
+        // One that would keep it to one monitor: a plain window over both.
+        SpanCase{false, {}, false}));
 
 }  // namespace
