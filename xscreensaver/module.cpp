@@ -183,7 +183,7 @@ ModuleEnd runModule(const ModuleOptions& options)
     loop.style.wireframe = options.wireframe;
     loop.delay = options.frameDelay;
     FrameRateOverlay overlay;
-    if (options.showFrameRate && overlay.open())
+    if (options.showFrameRate && overlay.open(overlayScale(currentScreenDpi())))
         loop.overlay = &overlay;
     const bool drawable = drawUntilStopped(loop);
     overlay.close();
