@@ -284,6 +284,10 @@ HostWindow* openHostWindow(const HostWindowRequest& request)
         std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
+    // -sync: each request waits for the server, so an X error is reported
+    // at the call that caused it (slow; for finding faults).
+    if (request.synchronous)
+        XSynchronize(display, True);
     auto* w = new HostWindow;
     w->display = display;
     int eventBase = 0;

@@ -34,6 +34,8 @@ struct XConnection {
     Atom netWmStateFullscreen = 0;
     Atom netActiveWindow = 0;
     Atom motifWmHints = 0;
+    bool followsMonitors = false;  // the root's changes are selected (monitors.cpp)
+    int randrEventBase = -1;       // RandR's first event number; -1 without RandR
 };
 
 // The shared connection, opened on first use from $DISPLAY with its errors

@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <cerrno>
+#include <iostream>
+#include <sstream>
 
 #include "platform/host_window.h"
 #include "shell/saver_core.h"
@@ -29,6 +31,7 @@ HostWindowRequest windowRequest(const ModuleOptions& options)
     request.width = kOwnWindowWidth;
     request.height = kOwnWindowHeight;
     request.geometry = options.geometry;
+    request.synchronous = options.synchronous;
     request.title = kModuleTitle;
     request.className = kModuleWindowClass;
     return request;
@@ -133,9 +136,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     followSize(hostWindowSize(window));
     // A failure has been told on standard error; what the module holds of
     // the server goes back before the process ends (a given window is not
-    // ours and stays).
-    const SaverStatus status = setupScene();
+    // ours and stays). The load log is shown only then: under the daemon a
+    // module that starts well says nothing.
+    std::ostringstream loadLog;
+    const SaverStatus status = setupScene(loadLog);
     if (status != SaverStatus::Ok) {
+        std::cout << loadLog.str() << std::flush;
         closeHostWindow(window);
         return ModuleEnd{saverExitCode(status), true};
     }
