@@ -23,8 +23,6 @@ namespace {
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
-// Exit code when no window could be made (its message has been shown).
-constexpr int kNoWindowExitCode = 1;
 // How often the loop asks whether the monitor sleeps while it draws, and
 // the longest it sleeps between two looks while the monitor does.
 constexpr auto kMonitorCheckPeriod = std::chrono::milliseconds(250);
@@ -81,7 +79,7 @@ void showAbout(ByteString& aboutText)
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
 // down since the last idle pass counts as held for that pass.
-int runMessageLoop()
+ExitCode runMessageLoop()
 {
     const SaverWindowState& state = saverWindowState;
     bool done = false;
@@ -92,7 +90,7 @@ int runMessageLoop()
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
-                return static_cast<int>(message.wParam);
+                return static_cast<ExitCode>(message.wParam);  // only exit codes are posted
             dispatchMessage(message);
             escapeWentDown = escapeWentDown || state.keys[VK_ESCAPE];
             tabWentDown = tabWentDown || state.keys[VK_TAB];
@@ -109,7 +107,7 @@ int runMessageLoop()
             animTime = 0;
         tabWentDown = false;
         if (done)
-            return 0;
+            return ExitCode::Ok;
         if (!awake) {
             waitForMessage(kMonitorSleepWaitMs);
             monitor.recheck();
@@ -119,10 +117,10 @@ int runMessageLoop()
 
 namespace {
 
-int runSaverOnX11()
+ExitCode runSaverOnX11()
 {
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
-        return kNoWindowExitCode;
+        return ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);
     showEveryMonitor();
     // A failure has been told. The window is left to the end of the
@@ -132,22 +130,22 @@ int runSaverOnX11()
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
-    const int exitCode = runMessageLoop();
+    const ExitCode exitCode = runMessageLoop();
     closeWindow();
     return exitCode;
 }
 
-int runSaver()
+ExitCode runSaver()
 {
     const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
     switch (choice.platform) {
     case SaverPlatform::None:
         messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
-        return kNoWindowExitCode;
+        return ExitCode::Failure;  // the message has been shown
     case SaverPlatform::Wayland:
     case SaverPlatform::WaylandElseX11: {
 #ifdef MORVA_HAVE_WAYLAND
-        int exitCode = 0;
+        ExitCode exitCode = ExitCode::Ok;
         if (runWaylandSaver(choice.platform == SaverPlatform::WaylandElseX11, exitCode))
             return exitCode;
 #endif
@@ -174,7 +172,7 @@ SaverMode decideMode(const char* commandLine)
     return SaverMode::None;
 }
 
-int saverMain(const char* commandLine)
+ExitCode saverMain(const char* commandLine)
 {
     RandomSeeder seeder;
     ByteString aboutText;
@@ -187,11 +185,11 @@ int saverMain(const char* commandLine)
     switch (mode) {
     case SaverMode::About:
         showAbout(aboutText);
-        return 0;
+        return ExitCode::Ok;
     case SaverMode::Run:
         return runSaver();
     case SaverMode::None:
         break;
     }
-    return 0;
+    return ExitCode::Ok;
 }

@@ -122,10 +122,10 @@ ModuleEnd runModule(const ModuleOptions& options)
 {
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     if (!attachGlContext(window)) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     useNewGlContext();
     // The overlay is drawn over each finished frame, so it needs the copy
@@ -156,7 +156,7 @@ ModuleEnd runModule(const ModuleOptions& options)
     drawUntilStopped(loop);
     overlay.close();
     closeHostWindow(window);
-    return ModuleEnd{0, false};
+    return ModuleEnd{ExitCode::Ok, false};
 }
 
 void endByStopSignal()
