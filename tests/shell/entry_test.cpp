@@ -53,7 +53,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        const int code = saverMain(commandLine);
+        const int code = exitCodeNumber(saverMain(commandLine));
         output = testing::internal::GetCapturedStdout();
         errors = testing::internal::GetCapturedStderr();
         return code;
