@@ -1,6 +1,8 @@
 // RenderDevice: the renderer-wide settings object. It carries the texture
-// size limit, the multitexture entry point, reports GL errors in words,
-// draws the frame's fade overlay, and shuts the media library down at exit.
+// size limit and the multitexture entry point (the one place that says
+// whether units can be selected, and selects them), reports GL errors in
+// words, draws the frame's fade overlay, and shuts the media library down at
+// exit.
 // It is the last global constructed and so the first destroyed: SDL_Quit
 // runs before the texture records free their images.
 #pragma once

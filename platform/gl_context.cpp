@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/swap_method.h"
+#include "platform/swap_method_internal.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 struct RenderContext {
     GLXContext context = nullptr;

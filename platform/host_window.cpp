@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/swap_method.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
-#include "platform/x_visual.h"
+#include "platform/swap_method_internal.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
+#include "platform/x_visual_internal.h"
 
 struct HostWindow {
     Display* display = nullptr;

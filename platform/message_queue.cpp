@@ -6,11 +6,11 @@
 
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/termination.h"
+#include "platform/termination_internal.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 

@@ -125,6 +125,10 @@ int32_t setWindowLong(WindowHandle window, int index, int32_t value);
 bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
                        int32_t width, int32_t height, uint32_t flags);
 
+// Turns a point of the window's client area into screen coordinates, where
+// the server has the window now (a window manager may have moved it).
+bool clientToScreen(WindowHandle window, Point& point);
+
 // The window's own device context (null window: a context for the whole
 // screen, which must be released). Null when there is no display.
 DeviceContext* acquireDeviceContext(WindowHandle window);

@@ -10,7 +10,7 @@
 
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_errors.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 

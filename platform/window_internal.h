@@ -11,6 +11,7 @@
 //   window_placement.cpp  position, size and stacking
 //   window_metrics.cpp    device contexts, their capabilities, screen metrics
 //   window_cursor.cpp     the cursor's display count and position
+//   monitors.cpp          the monitors, and the notice that they changed
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,7 +22,7 @@
 
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/x_display.h"
+#include "platform/x_display_internal.h"
 
 struct DeviceContext {
     PlatformWindow* window = nullptr;  // null: the whole screen
@@ -112,6 +113,14 @@ void queueInputMessage(const Message& message);
 // Drops the queued messages of a window that is being destroyed
 // (message_queue.cpp).
 void discardQueuedMessages(WindowHandle window);
+
+// ---- Monitors (monitors.cpp) --------------------------------------------
+
+// Whether the event says the monitors or the screen changed (once
+// followMonitorChanges has run); it then updates Xlib's screen size.
+bool noteScreenChange(XConnection& x, XEvent& event);
+// Sends WM_DISPLAYCHANGE to every window.
+void sendDisplayChange(XConnection& x);
 
 // ---- The cursor (window_cursor.cpp) -------------------------------------
 

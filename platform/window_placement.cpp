@@ -77,3 +77,18 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
         sendSize(window, SIZE_RESTORED, window->width, window->height);
     return true;
 }
+
+bool clientToScreen(WindowHandle window, Point& point)
+{
+    XConnection* connection = existingXConnection();
+    if (!isWindow(window) || connection == nullptr || window->xWindow == 0)
+        return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(connection->display, window->xWindow, connection->root, point.x,
+                               point.y, &x, &y, &child))
+        return false;
+    point.x = x;
+    point.y = y;
+    return true;
+}

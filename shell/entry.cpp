@@ -12,12 +12,17 @@
 #include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
+#include "shell/saver_platform.h"
 #include "shell/window.h"
+#ifdef MORVA_HAVE_WAYLAND
+#include "shell/wayland_saver.h"
+#endif
 
 namespace {
 
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // Exit code when no window could be made (its message has been shown).
 constexpr int kNoWindowExitCode = 1;
 // How often the loop asks whether the monitor sleeps while it draws, and
@@ -114,11 +119,12 @@ int runMessageLoop()
 
 namespace {
 
-int runSaver()
+int runSaverOnX11()
 {
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
         return kNoWindowExitCode;
     coverScreen(saverWindowState.window);
+    showEveryMonitor();
     // A failure has been told. The window is left to the end of the
     // process, which main brings at once with the status's code: the server
     // releases it, and lifts the blanking suspension, as the connection
@@ -129,6 +135,28 @@ int runSaver()
     const int exitCode = runMessageLoop();
     closeWindow();
     return exitCode;
+}
+
+int runSaver()
+{
+    const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
+    switch (choice.platform) {
+    case SaverPlatform::None:
+        messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
+        return kNoWindowExitCode;
+    case SaverPlatform::Wayland:
+    case SaverPlatform::WaylandElseX11: {
+#ifdef MORVA_HAVE_WAYLAND
+        int exitCode = 0;
+        if (runWaylandSaver(choice.platform == SaverPlatform::WaylandElseX11, exitCode))
+            return exitCode;
+#endif
+        break;
+    }
+    case SaverPlatform::X11:
+        break;
+    }
+    return runSaverOnX11();
 }
 
 }  // namespace

@@ -292,7 +292,8 @@ TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
     const std::string missing = testing::TempDir() + "morva-no-such-directory";
     const std::string notADirectory = std::string(MORVA_TEST_SAVER);  // a file
     const Case cases[] = {
-        {"no display", {"none"}, {{"DISPLAY", ":98765"}}, 1, "ERROR: Window Creation Error.\n",
+        {"no display", {"none"}, {{"DISPLAY", ":98765"}, {"WAYLAND_DISPLAY", nullptr}}, 1,
+         "ERROR: Window Creation Error.\n",
          nullptr},
         {"no GLX", {"-extension", "GLX"}, {}, 1, "ERROR: Can't Find A Suitable PixelFormat.\n",
          nullptr},
