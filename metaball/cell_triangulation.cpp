@@ -1,5 +1,6 @@
 // Marching-cubes triangulation of one octree leaf cell, straight to GL in
-// immediate mode, with texture coordinates from the surface normal. A crossed
+// immediate mode or into the frame's mesh, with texture coordinates from the
+// surface normal. A crossed
 // edge's point, field value and texture coordinate are computed once and
 // serve every triangle of the cell that uses the edge.
 #include "metaball/cell_emission.h"
@@ -56,7 +57,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask) const
 // then the three offset samples of every point's normal. Each offset sum is
 // the g component surfaceTexCoord adds up blob by blob.
 bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
-                                      uint32_t termCount) const
+                                      uint32_t termCount, SurfaceMesh& out) const
 {
     const int32_t crossed = kEdgeTable[mask];
     if (crossed == 0)
@@ -94,7 +95,7 @@ bool MetaballSurface::triangulateCell(const GridCell& cell, uint8_t mask, const 
         gradient -= Vector3(sums[k]);
         texCoords[edgeOf[k]] = texCoordFromNormal(gradient);
     }
-    emitCellTriangles(mask, points, [&](const Vector3&, int e) { return texCoords[e]; });
+    appendCellTriangles(mask, points, texCoords, out);
     return true;
 }
 

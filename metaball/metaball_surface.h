@@ -1,6 +1,7 @@
 // MetaballSurface: the blob set, its summed field and the two polygonisers
 // that turn the field's iso surface into textured triangles: polygonise()
-// (the adaptive octree the frame uses) and draw() (a fixed 16^3 lattice).
+// (the adaptive octree the frame uses, through a SurfaceMesh that can be
+// filled away from the GL thread) and draw() (a fixed 16^3 lattice).
 // The texture coordinate of every vertex follows the outward normal, so the
 // caustics material stays fixed to the surface's orientation.
 #pragma once
@@ -17,9 +18,12 @@
 #include "metaball/marching_cubes.h"
 #include "metaball/octree.h"
 #include "metaball/scene_object.h"
+#include "metaball/surface_mesh.h"
 
+class Frustum;
 class Shader;
 struct BlobTerm;
+struct PolygoniserScratch;
 struct SamplingGrid;
 struct GridCellRef;
 
@@ -29,7 +33,8 @@ public:
     // polygonised, as the saver's is, never carries the 16^3 lattice.
     SamplingGrid* grid = nullptr;
     uint32_t nodePoolCapacity = 50000;
-    Octree octree;
+    Octree octree;                   // the tree polygonise() built last
+    SurfaceMesh mesh;                // the triangles polygonise() sent last
     Shader* shader = nullptr;        // not owned; must be set before polygonise()
     Blob* blobs = nullptr;           // owned, blobCount entries
     BoundingBox bounds;              // root cell of the octree
@@ -60,21 +65,32 @@ public:
     }
     void refreshBlobBounds();
 
-    // Draws the surface for this frame through the octree, or nothing when
-    // the bounds are out of view.
+    // Draws the surface for this frame through the octree, culled against
+    // the frustum of the view being drawn (each view of the scene has its
+    // own), or nothing when the bounds are out of it: polygonises into
+    // `mesh` with the node ring and `octree`, refreshes the blobs' bounds
+    // (when in view) and submits the mesh. Without a frustum: the scene
+    // camera's.
+    void polygonise(const Frustum& frustum);
     void polygonise();
-    // listed: how many blobs the cell's list holds (the lists live with the
-    // polygoniser, one per level).
-    void subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
-                   uint8_t visibility, uint32_t listed);
+    // The polygonisation alone, with no GL call: the triangles the surface
+    // shows through the frustum go into out. Reads only the surface (the
+    // blobs' centres, radii and falloff factors, not their bounds), so
+    // several may run at once, each with its own scratch and mesh, while
+    // nothing changes the surface.
+    void polygoniseInto(const Frustum& frustum, PolygoniserScratch& scratch,
+                        SurfaceMesh& out) const;
+    // A polygonisation to GL: the shader (where the mesh says it was
+    // reached), then the triangles. GL thread only.
+    void submit(const SurfaceMesh& frame) const;
 
     // One marching-cubes cell to GL: false, with no GL call, when no edge is
     // crossed under mask.
     bool triangulateCell(const GridCell& cell, uint8_t mask) const;
-    // The same triangles, with the field summed over the given blobs only:
-    // those that can reach the cell, in the blobs' order.
+    // The same triangles into a mesh, with the field summed over the given
+    // blobs only: those that can reach the cell, in the blobs' order.
     bool triangulateCell(const GridCell& cell, uint8_t mask, const BlobTerm* terms,
-                         uint32_t termCount) const;
+                         uint32_t termCount, SurfaceMesh& out) const;
     void interpolateEdge(const Vector3& p1, const Vector3& p2, float v1, float v2,
                          Vector3& outPoint, float& outValue) const;
     // (s, t, n.z) from the outward normal at point; value is the field there.

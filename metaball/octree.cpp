@@ -11,12 +11,17 @@
 // point the cell samples, and adding +0 to a float sum that started at +0
 // changes no bit, so the field is the one the whole blob set gives.
 //
+// The walk makes no GL call: the leaves' triangles go into a SurfaceMesh,
+// which the GL thread submits, so the walk may run on any thread with a
+// scratch of its own.
+//
 // Sections:
 //   Node pool
 //   The shared sample lattice
-//   Blob reach and per-level blob lists
-//   Polygonise
-//   Subdivide
+//   Blob reach
+//   Subdivide: the walk down the tree
+//   Polygonise and submit
+//   Per-level blob lists
 #include <new>
 
 #include "camera/camera.h"
@@ -24,6 +29,8 @@
 #include "metaball/field_kernel.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/octree.h"
+#include "metaball/polygoniser_scratch.h"
+#include "metaball/surface_mesh.h"
 #include "shader/shader.h"
 
 // ---- Node pool -----------------------------------------------------------
@@ -45,9 +52,15 @@ namespace {
 // ---- The shared sample lattice -------------------------------------------
 
 // Lattice coordinates (i, j, k) in {0, 1, 2}: 0 is the cell's minimum on
-// that axis, 1 its centre, 2 its maximum. These are the 19 points that are
-// not corners of the cell, in the order they are sampled.
-constexpr uint8_t kLatticeSamples[19][3] = {
+// that axis, 1 its centre, 2 its maximum; flattened as 9 i + 3 j + k.
+constexpr int kLatticeSize = 27;
+constexpr int latticeIndex(int i, int j, int k) { return 9 * i + 3 * j + k; }
+
+// The lattice points that are not corners of the cell, in the order they
+// are sampled; the kernel's batch is padded to a whole number of vectors.
+constexpr int kLatticeSampleCount = kLatticeSize - 8;
+constexpr int kLatticeSampleRoom = (kLatticeSampleCount + 3) / 4 * 4;
+constexpr uint8_t kLatticeSamples[kLatticeSampleCount][3] = {
     {1, 0, 0}, {2, 0, 1}, {1, 0, 2}, {0, 0, 1}, {1, 0, 1},  // y = min: edge middles, face centre
     {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {2, 1, 1}, {2, 1, 2},  // middle layer
     {1, 1, 2}, {0, 1, 2}, {0, 1, 1}, {1, 1, 1},             //   ... and the cell's centre
@@ -60,36 +73,35 @@ struct ChildLatticeTable {
     {
         for (int k = 0; k < 8; ++k)
             for (int n = 0; n < 8; ++n)
-                at[k][n] = uint8_t(9 * (kCornerOffset[k][0] + kCornerOffset[n][0]) +
-                                   3 * (kCornerOffset[k][1] + kCornerOffset[n][1]) +
-                                   (kCornerOffset[k][2] + kCornerOffset[n][2]));
+                at[k][n] = uint8_t(latticeIndex(kCornerOffset[k][0] + kCornerOffset[n][0],
+                                                kCornerOffset[k][1] + kCornerOffset[n][1],
+                                                kCornerOffset[k][2] + kCornerOffset[n][2]));
     }
     constexpr const uint8_t* operator[](int k) const { return at[k]; }
 };
 constexpr ChildLatticeTable kChildLattice;
 
-// Shared by every call (polygonisation is not reentrant): the leaf cell
-// handed to triangulation, and the octant under test, whose lastPlane
-// carries the frustum's plane cache from one octant to the next.
-GridCell scratchCell;
-BoundingBox scratchChildBox;
+// A cell's lattice coordinates per axis: minimum, centre, maximum.
+struct LatticeAxes {
+    float x[3], y[3], z[3];
+    explicit LatticeAxes(const BoundingBox& box)
+    {
+        const Vector3 lo = *box.min;
+        const Vector3 hi = *box.max;
+        const Vector3 c = lo + (hi - lo) * 0.5f;
+        x[0] = lo.x, x[1] = c.x, x[2] = hi.x;
+        y[0] = lo.y, y[1] = c.y, y[2] = hi.y;
+        z[0] = lo.z, z[1] = c.z, z[2] = hi.z;
+    }
+};
 
-// ---- Blob reach and per-level blob lists ---------------------------------
+// ---- Blob reach ----------------------------------------------------------
 
 // Widening of a blob's reach for its place in a cell's list: the normal's
 // differences sample up to 0.1 outside a leaf, and a falloff factor rounded
 // to float lets a blob be non-zero a few parts in 10^7 beyond its radius.
 constexpr float kReachMargin = 0.25f;
 constexpr float kReachScale = 1.0f + 1.0e-5f;
-
-// A blob's bounds as the cell tests read them: the squared radius is the
-// product BoundingBox::touchesSphere forms, so the test below decides as it
-// does; the widened one decides a place in a cell's list.
-struct BlobReach {
-    Vector3 centre;
-    float radiusSquared = 0;
-    float listedSquared = 0;
-};
 
 // BoundingBox::touchesSphere's squared distance without its branches: an
 // axis where the centre lies within the box adds +0 here instead of
@@ -113,51 +125,6 @@ inline float squaredDistance(const BoundingBox& box, const Vector3& centre)
     return sum;
 }
 
-// Per level of the tree, the blobs that may reach the cell being visited
-// there: their terms for the field kernel and their index in the surface's
-// array. Grown when depth or blob count need more, never per frame.
-struct LevelLists {
-    BlobTerm* terms = nullptr;
-    uint32_t* indices = nullptr;
-    BlobReach* reach = nullptr;       // per blob
-    uint32_t stride = 0;              // entries per level: the blob count
-    uint32_t capacity = 0;            // entries in terms and indices
-
-    ~LevelLists() { release(); }
-    void release()
-    {
-        delete[] terms;
-        delete[] indices;
-        delete[] reach;
-        terms = nullptr;
-        indices = nullptr;
-        reach = nullptr;
-        capacity = 0;
-        stride = 0;
-    }
-    bool fit(uint32_t levels, uint32_t blobCount)
-    {
-        const uint64_t need = uint64_t(levels) * blobCount;
-        if (need <= capacity && blobCount <= stride) {
-            stride = blobCount;
-            return true;
-        }
-        release();
-        terms = new (std::nothrow) BlobTerm[need > 0 ? need : 1];
-        indices = new (std::nothrow) uint32_t[need > 0 ? need : 1];
-        reach = new (std::nothrow) BlobReach[blobCount > 0 ? blobCount : 1];
-        if (terms == nullptr || indices == nullptr || reach == nullptr) {
-            release();
-            return false;
-        }
-        capacity = uint32_t(need);
-        stride = blobCount;
-        return true;
-    }
-};
-
-LevelLists levelLists;
-
 Vector3 boxCorner(const BoundingBox& box, int n)
 {
     return {kCornerOffset[n][0] ? box.max->x : box.min->x,
@@ -165,28 +132,217 @@ Vector3 boxCorner(const BoundingBox& box, int n)
             kCornerOffset[n][2] ? box.max->z : box.min->z};
 }
 
+// ---- Subdivide: the walk down the tree -----------------------------------
+
+// One cell's blob list, as its parent hands it down.
+struct BlobList {
+    const BlobTerm* terms;
+    const uint32_t* indices;
+    uint32_t count;
+};
+
+// One polygonisation's walk down the tree: what every level reads.
+class OctreeWalk {
+public:
+    OctreeWalk(const MetaballSurface& surface, const Frustum& frustum, PolygoniserScratch& scratch,
+               SurfaceMesh& mesh)
+        : surface_(surface), frustum_(frustum), scratch_(scratch), lists_(scratch.lists), mesh_(mesh),
+          maxDepth_(scratch.tree->maxDepth)
+    {
+    }
+
+    // listed: how many blobs the cell's list at this level holds.
+    void subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
+                   uint8_t visibility, uint32_t listed);
+
+private:
+    BlobList listAt(int32_t level, uint32_t count) const
+    {
+        const size_t at = size_t(level) * lists_.stride;
+        return {lists_.terms + at, lists_.indices + at, count};
+    }
+    void triangulateLeaf(const OctreeNode* node, const float values[8], uint8_t mask,
+                         const BlobList& list);
+    void sampleLattice(const LatticeAxes& axes, const float values[8], const BlobList& list,
+                       float lattice[kLatticeSize]) const;
+    bool listChildBlobs(const BlobList& list, int32_t childLevel, bool listNeeded,
+                        uint32_t& childCount) const;
+
+    const MetaballSurface& surface_;
+    const Frustum& frustum_;
+    PolygoniserScratch& scratch_;
+    LevelLists& lists_;
+    SurfaceMesh& mesh_;
+    const int32_t maxDepth_;
+};
+
+void OctreeWalk::triangulateLeaf(const OctreeNode* node, const float values[8], uint8_t mask,
+                                 const BlobList& list)
+{
+    MORVA_PROBE(leafCells);
+    GridCell& cell = scratch_.cell;
+    for (int n = 0; n < kCellCornerCount; ++n) {
+        cell.corners[n].position = boxCorner(node->box, n);
+        cell.corners[n].value = values[n];
+    }
+    surface_.triangulateCell(cell, mask, list.terms, list.count, mesh_);
+}
+
+// The cell's corners and its 19 other lattice points, flattened as
+// kChildLattice reads them.
+void OctreeWalk::sampleLattice(const LatticeAxes& axes, const float values[8],
+                               const BlobList& list, float lattice[kLatticeSize]) const
+{
+    for (int n = 0; n < kCellCornerCount; ++n)
+        lattice[latticeIndex(2 * kCornerOffset[n][0], 2 * kCornerOffset[n][1], 2 * kCornerOffset[n][2])] =
+            values[n];
+    PointBatch samples;
+    for (const auto& s : kLatticeSamples)
+        samples.add(axes.x[s[0]], axes.y[s[1]], axes.z[s[2]]);
+    samples.padToVectors();
+    float sampled[kLatticeSampleRoom];
+    MORVA_PROBE_ADD(fieldSamples, kLatticeSampleCount);
+    sumFalloffs(list.terms, list.count, samples.x, samples.y, samples.z, kLatticeSampleCount, sampled);
+    for (int i = 0; i < kLatticeSampleCount; ++i)
+        lattice[latticeIndex(kLatticeSamples[i][0], kLatticeSamples[i][1], kLatticeSamples[i][2])] =
+            sampled[i];
+}
+
+// Fills the child's list (at childLevel) with the parent's blobs that reach
+// scratch_.childBox; true when any blob touches it at all. A leaf with every
+// corner outside draws nothing: it needs no list, only whether a blob
+// touches it, for the tree's shape.
+bool OctreeWalk::listChildBlobs(const BlobList& list, int32_t childLevel, bool listNeeded,
+                                uint32_t& childCount) const
+{
+    const BoundingBox& box = scratch_.childBox;
+    childCount = 0;
+    if (!listNeeded) {
+        for (uint32_t j = 0; j < list.count; ++j) {
+            const BlobReach& reach = lists_.reach[list.indices[j]];
+            if (squaredDistance(box, reach.centre) <= reach.radiusSquared)
+                return true;
+        }
+        return false;
+    }
+    const size_t at = size_t(childLevel) * lists_.stride;
+    BlobTerm* childTerms = lists_.terms + at;
+    uint32_t* childIndices = lists_.indices + at;
+    bool touched = false;
+    for (uint32_t j = 0; j < list.count; ++j) {
+        const BlobReach& reach = lists_.reach[list.indices[j]];
+        const float d2 = squaredDistance(box, reach.centre);
+        if (d2 <= reach.listedSquared) {
+            touched = touched || d2 <= reach.radiusSquared;
+            childTerms[childCount] = list.terms[j];
+            childIndices[childCount] = list.indices[j];
+            ++childCount;
+        }
+    }
+    return touched;
+}
+
+void OctreeWalk::subdivide(OctreeNode* node, const float values[8], int32_t level, uint8_t mask,
+                           uint8_t visibility, uint32_t listed)
+{
+    const BlobList list = listAt(level, listed);
+    if (level == maxDepth_) {
+        if (mask != 0xff)
+            triangulateLeaf(node, values, mask, list);
+        return;
+    }
+    MORVA_PROBE(subdividedCells);
+
+    // Everything below reads the lattice and its axes, not the node: a ring
+    // that wraps may hand this node out again to a descendant.
+    const LatticeAxes axes(node->box);
+    float lattice[kLatticeSize];
+    sampleLattice(axes, values, list, lattice);
+
+    for (int k = 0; k < kCellCornerCount; ++k) {
+        const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
+        float childValues[8];
+        for (int n = 0; n < kCellCornerCount; ++n)
+            childValues[n] = lattice[kChildLattice[k][n]];
+        const uint8_t childMask = surface_.cornerMask(childValues);
+        // All corners inside: the octant is taken as solid (a hole smaller
+        // than the cell is not looked for).
+        if (childMask == 0)
+            continue;
+
+        BoundingBox& childBox = scratch_.childBox;
+        childBox.min->set(axes.x[dx], axes.y[dy], axes.z[dz]);
+        childBox.max->set(axes.x[dx + 1], axes.y[dy + 1], axes.z[dz + 1]);
+        const uint8_t childVisibility = frustum_.testBox(childBox, visibility);
+        if (childVisibility == 0)
+            continue;
+        // No blob reaches the octant: its field is 0 throughout. A blob that
+        // is not on this cell's list cannot touch a part of it.
+        const bool listNeeded = childMask != 0xff || level + 1 < maxDepth_;
+        uint32_t childListed = 0;
+        if (!listChildBlobs(list, level + 1, listNeeded, childListed))
+            continue;
+
+        OctreeNode* child = scratch_.nodes->allocate();
+        node->children[k] = child;
+        child->box.copyCorners(childBox);
+        for (OctreeNode*& grandChild : child->children)
+            grandChild = nullptr;
+        subdivide(child, childValues, level + 1, childMask, childVisibility, childListed);
+    }
+}
+
 }  // namespace
 
 // ---- Polygonise ----------------------------------------------------------
 
-void MetaballSurface::polygonise()
+void MetaballSurface::polygonise() { polygonise(camera.frustum); }
+
+void MetaballSurface::polygonise(const Frustum& frustum)
 {
-    const uint8_t visibility = camera.frustum.testBox(bounds, 0);
+    static PolygoniserScratch scratch(nodePool, octree);
+    scratch.tree = &octree;
+    polygoniseInto(frustum, scratch, mesh);
+    // The walk reads the blobs' centres and radii themselves; their bounds
+    // are kept up to date for other readers whenever a frame is in view.
+    if (mesh.shaded)
+        refreshBlobBounds();
+    submit(mesh);
+}
+
+void MetaballSurface::submit(const SurfaceMesh& frame) const
+{
+    if (!frame.shaded)
+        return;
+    if (shader != nullptr)
+        shader->apply();
+    frame.submit();
+}
+
+// A blob's reach is taken from its centre and radius, which is what its
+// bounds hold once refreshed.
+void MetaballSurface::polygoniseInto(const Frustum& frustum, PolygoniserScratch& scratch,
+                                     SurfaceMesh& out) const
+{
+    out.clear();
+    scratch.rootBox.copyCorners(bounds);
+    const uint8_t visibility = frustum.testBox(scratch.rootBox, 0);
     if (visibility == 0)
         return;
 
-    if (nodePool.capacity != nodePoolCapacity)
-        nodePool.resize(nodePoolCapacity);
-    nodePool.reset();
+    NodePool& ring = *scratch.nodes;
+    if (ring.capacity != nodePoolCapacity)
+        ring.resize(nodePoolCapacity);
+    ring.reset();
 
     // Without a node ring (its allocation failed) there is no tree to build:
     // the frame shows no surface and the next frame tries the ring again.
-    OctreeNode* root = nodePool.allocate();
-    octree.root = root;
+    OctreeNode* root = ring.allocate();
+    scratch.tree->root = root;
     if (root == nullptr)
         return;
     root->box.copyCorners(bounds);
-    octree.maxDepth = int32_t(depth);
+    scratch.tree->maxDepth = int32_t(depth);
     for (OctreeNode*& child : root->children)
         child = nullptr;
 
@@ -194,117 +350,53 @@ void MetaballSurface::polygonise()
     for (int n = 0; n < kCellCornerCount; ++n)
         values[n] = fieldAt(boxCorner(root->box, n));
     const uint8_t mask = cornerMask(values);
+    out.shaded = true;
 
-    if (shader != nullptr)
-        shader->apply();
-    refreshBlobBounds();
-
-    // The root's list is the whole blob set; without room for the lists the
-    // frame shows no surface, like a frame without a node ring.
-    if (!levelLists.fit(depth + 1, blobCount))
+    // The root's list is the whole blob set; without room for the lists or
+    // the mesh the frame shows no surface, like a frame without a node ring.
+    LevelLists& lists = scratch.lists;
+    if (!lists.fit(depth + 1, blobCount) || !out.reserveCells(leafCellsForDepth(depth)))
         return;
     for (uint32_t i = 0; i < blobCount; ++i) {
-        levelLists.terms[i] = BlobTerm::of(blobs[i]);
-        levelLists.indices[i] = i;
-        const BoundingSphere& b = blobs[i].bounds;
+        lists.terms[i] = BlobTerm::of(blobs[i]);
+        lists.indices[i] = i;
+        const Blob& b = blobs[i];
         const float listed = b.radius * kReachScale + kReachMargin;
-        levelLists.reach[i] = {b.centre, b.radius * b.radius, listed * listed};
+        lists.reach[i] = {b.centre, b.radius * b.radius, listed * listed};
     }
-    subdivide(root, values, 0, mask, visibility, blobCount);
+    OctreeWalk(*this, frustum, scratch, out).subdivide(root, values, 0, mask, visibility, blobCount);
 }
 
-// ---- Subdivide -----------------------------------------------------------
+// ---- Per-level blob lists -------------------------------------------------
 
-void MetaballSurface::subdivide(OctreeNode* node, const float values[8], int32_t level,
-                                uint8_t mask, uint8_t visibility, uint32_t listed)
+bool LevelLists::fit(uint32_t levels, uint32_t blobCount)
 {
-    const BlobTerm* terms = levelLists.terms + size_t(level) * levelLists.stride;
-    const uint32_t* indices = levelLists.indices + size_t(level) * levelLists.stride;
-    if (level == octree.maxDepth) {
-        if (mask == 0xff)
-            return;
-        MORVA_PROBE(leafCells);
-        for (int n = 0; n < kCellCornerCount; ++n) {
-            scratchCell.corners[n].position = boxCorner(node->box, n);
-            scratchCell.corners[n].value = values[n];
-        }
-        triangulateCell(scratchCell, mask, terms, listed);
-        return;
+    const uint64_t need = uint64_t(levels) * blobCount;
+    if (need <= capacity && blobCount <= stride) {
+        stride = blobCount;
+        return true;
     }
-    MORVA_PROBE(subdividedCells);
-
-    // Lattice coordinates per axis. Everything below reads these, not the
-    // node: a ring that wraps may hand this node out again to a descendant.
-    const Vector3 lo = *node->box.min;
-    const Vector3 hi = *node->box.max;
-    const Vector3 c = lo + (hi - lo) * 0.5f;
-    const float xs[3] = {lo.x, c.x, hi.x};
-    const float ys[3] = {lo.y, c.y, hi.y};
-    const float zs[3] = {lo.z, c.z, hi.z};
-
-    float lattice[3][3][3];
-    for (int n = 0; n < kCellCornerCount; ++n)
-        lattice[2 * kCornerOffset[n][0]][2 * kCornerOffset[n][1]][2 * kCornerOffset[n][2]] = values[n];
-    const float* flat = &lattice[0][0][0];
-    PointBatch samples;
-    for (const auto& s : kLatticeSamples)
-        samples.add(xs[s[0]], ys[s[1]], zs[s[2]]);
-    samples.padToVectors();
-    float sampled[20];
-    MORVA_PROBE_ADD(fieldSamples, 19);
-    sumFalloffs(terms, listed, samples.x, samples.y, samples.z, 19, sampled);
-    for (int i = 0; i < 19; ++i)
-        lattice[kLatticeSamples[i][0]][kLatticeSamples[i][1]][kLatticeSamples[i][2]] = sampled[i];
-
-    BlobTerm* childTerms = levelLists.terms + size_t(level + 1) * levelLists.stride;
-    uint32_t* childIndices = levelLists.indices + size_t(level + 1) * levelLists.stride;
-
-    for (int k = 0; k < kCellCornerCount; ++k) {
-        const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
-        float childValues[8];
-        for (int n = 0; n < kCellCornerCount; ++n)
-            childValues[n] = flat[kChildLattice[k][n]];
-        const uint8_t childMask = cornerMask(childValues);
-        // All corners inside: the octant is taken as solid (a hole smaller
-        // than the cell is not looked for).
-        if (childMask == 0)
-            continue;
-
-        scratchChildBox.min->set(xs[dx], ys[dy], zs[dz]);
-        scratchChildBox.max->set(xs[dx + 1], ys[dy + 1], zs[dz + 1]);
-        const uint8_t childVisibility = camera.frustum.testBox(scratchChildBox, visibility);
-        if (childVisibility == 0)
-            continue;
-        // No blob reaches the octant: its field is 0 throughout. A blob that
-        // is not on this cell's list cannot touch a part of it.
-        // A leaf with every corner outside draws nothing: only whether a
-        // blob touches it is needed, for the tree's shape, not its list.
-        const bool listNeeded = childMask != 0xff || level + 1 < octree.maxDepth;
-        bool touched = false;
-        uint32_t childListed = 0;
-        if (!listNeeded)
-            for (uint32_t j = 0; j < listed && !touched; ++j) {
-                const BlobReach& reach = levelLists.reach[indices[j]];
-                touched = squaredDistance(scratchChildBox, reach.centre) <= reach.radiusSquared;
-            }
-        for (uint32_t j = 0; j < listed && listNeeded; ++j) {
-            const BlobReach& reach = levelLists.reach[indices[j]];
-            const float d2 = squaredDistance(scratchChildBox, reach.centre);
-            if (d2 <= reach.listedSquared) {
-                touched = touched || d2 <= reach.radiusSquared;
-                childTerms[childListed] = terms[j];
-                childIndices[childListed] = indices[j];
-                ++childListed;
-            }
-        }
-        if (!touched)
-            continue;
-
-        OctreeNode* child = nodePool.allocate();
-        node->children[k] = child;
-        child->box.copyCorners(scratchChildBox);
-        for (OctreeNode*& grandChild : child->children)
-            grandChild = nullptr;
-        subdivide(child, childValues, level + 1, childMask, childVisibility, childListed);
+    release();
+    terms = new (std::nothrow) BlobTerm[need > 0 ? need : 1];
+    indices = new (std::nothrow) uint32_t[need > 0 ? need : 1];
+    reach = new (std::nothrow) BlobReach[blobCount > 0 ? blobCount : 1];
+    if (terms == nullptr || indices == nullptr || reach == nullptr) {
+        release();
+        return false;
     }
+    capacity = uint32_t(need);
+    stride = blobCount;
+    return true;
+}
+
+void LevelLists::release()
+{
+    delete[] terms;
+    delete[] indices;
+    delete[] reach;
+    terms = nullptr;
+    indices = nullptr;
+    reach = nullptr;
+    capacity = 0;
+    stride = 0;
 }

@@ -43,6 +43,7 @@ struct HostWindowRequest {
     // OwnWindow only: an InputOnly window, which takes input but shows
     // nothing, as a careless or hostile host might hand over.
     bool inputOnly = false;
+    bool synchronous = false;        // the connection made synchronous (XSynchronize)
 };
 
 struct HostWindowSize {

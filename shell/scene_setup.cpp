@@ -121,14 +121,14 @@ void drawBlobMotions()
     }
 }
 
-SaverStatus setupScene()
+SaverStatus setupScene(std::ostream& loadLog)
 {
-    if (!enterWindowsDirectory(std::cout))
+    if (!enterWindowsDirectory(loadLog))
         return failSceneLoad();
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.
-    if (resources.load(kSceneFile, &std::cout) != 0) {
+    if (resources.load(kSceneFile, &loadLog) != 0) {
         tellTexturePoolCause(resources.texturePoolStatus);
         return failSceneLoad();
     }

@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cmath>
+#include <iostream>
+#include <sstream>
 
 #include "gl/render_device.h"
 #include "platform/host_window.h"
@@ -30,6 +33,7 @@ HostWindowRequest windowRequest(const ModuleOptions& options)
     request.width = kOwnWindowWidth;
     request.height = kOwnWindowHeight;
     request.geometry = options.geometry;
+    request.synchronous = options.synchronous;
     request.title = kModuleTitle;
     request.className = kModuleWindowClass;
     return request;
@@ -144,17 +148,17 @@ ModuleEnd runModule(const ModuleOptions& options)
 {
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     if (!attachGlContext(window)) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     useNewGlContext();
     // Before anything is drawn or swapped, which the driver cannot do beyond
     // its limit.
     if (!fitsGl(hostWindowSize(window))) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
@@ -164,9 +168,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     followSize(hostWindowSize(window));
     // A failure has been told on standard error; what the module holds of
     // the server goes back before the process ends (a given window is not
-    // ours and stays).
-    const SaverStatus status = setupScene();
+    // ours and stays). The load log is shown only then: under the daemon a
+    // module that starts well says nothing.
+    std::ostringstream loadLog;
+    const SaverStatus status = setupScene(loadLog);
     if (status != SaverStatus::Ok) {
+        std::cout << loadLog.str() << std::flush;
         closeHostWindow(window);
         return ModuleEnd{saverExitCode(status), true};
     }
@@ -176,12 +183,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     loop.style.wireframe = options.wireframe;
     loop.delay = options.frameDelay;
     FrameRateOverlay overlay;
-    if (options.showFrameRate && overlay.open())
+    if (options.showFrameRate && overlay.open(overlayScale(currentScreenDpi())))
         loop.overlay = &overlay;
     const bool drawable = drawUntilStopped(loop);
     overlay.close();
     closeHostWindow(window);
-    return ModuleEnd{drawable ? 0 : kModuleFailureExitCode, false};
+    return ModuleEnd{drawable ? ExitCode::Ok : ExitCode::Failure, false};
 }
 
 void endByStopSignal()

@@ -382,7 +382,7 @@ TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
     const SceneFolder tooFewLines("2\n###morva!_data###/a.bmp\n", "s\n{\n}\n");
     const SceneFolder noShader("1\n###morva!_data###/a.bmp\n", "\n\n");
     const Case cases[] = {
-        {"no display", {"none"}, {{"DISPLAY", ":98765"}}, 1,
+        {"no display", {"none"}, {{"DISPLAY", ":98765"}, {"WAYLAND_DISPLAY", nullptr}}, 1,
          "morva: cannot open the X display :98765\nERROR: Window Creation Error.\n", nullptr},
         {"no GLX", {"-extension", "GLX"}, {}, 1,
          "morva: the X display :N has no GLX extension\nERROR: Can't Find A Suitable PixelFormat.\n",

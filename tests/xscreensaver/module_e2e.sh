@@ -120,6 +120,9 @@ given_window() {
     ends_within 30
     [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
     grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    # A module that starts well is silent on standard output (the load log
+    # is shown only when loading fails, as in missing-scene).
+    [ -s "$WORK/module.out" ] && fail "the module wrote on standard output: $(head -n 3 "$WORK/module.out")"
     # The host's window is left to the host.
     xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
 }
