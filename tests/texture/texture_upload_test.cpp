@@ -1,13 +1,12 @@
 // GL texture objects with real Mesa: one object per record, the upload
-// format table read back from GL, full mipmap chains, the GL error report
-// and the status it gives, texture resolution of the resource set, the fade
-// overlay's effect on the frame buffer and the multitexture entry point.
+// format table read back from GL, full mipmap chains, the status a GL error
+// during an upload gives, and texture resolution of the resource set. The
+// render device's own suites are in tests/gl/render_device_test.cpp.
 //
 // Sections:
 //   Texture objects and their formats
-//   The GL error report
+//   The GL error status of an upload
 //   Texture names for the resource set
-//   The fade overlay and the multitexture entry point
 #include <cstdlib>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "gl/render_device.h"
 #include "platform/gl_window.h"
 #include "resources/resource_set.h"
 #include "shader/shader_layer.h"
@@ -157,29 +155,7 @@ TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
     EXPECT_EQ(next, 1u);
 }
 
-// ---- The GL error report -------------------------------------------------
-
-TEST(GlErrorReport, WritesTheCodeAndItsText)
-{
-    const struct {
-        GLenum code;
-        const char* line;
-    } cases[] = {
-        {GL_INVALID_ENUM, "OpenGL error code 1280 : GLenum argument out of range.\n"},
-        {GL_INVALID_VALUE, "OpenGL error code 1281 : numeric argument out of range.\n"},
-        {GL_INVALID_OPERATION, "OpenGL error code 1282 : operation illegal in current state.\n"},
-        {GL_STACK_OVERFLOW, "OpenGL error code 1283 : command would cause a stack overflow.\n"},
-        {GL_STACK_UNDERFLOW, "OpenGL error code 1284 : command would cause a stack underflow.\n"},
-        {GL_OUT_OF_MEMORY, "OpenGL error code 1285 : not enough memory left to execute command.\n"},
-        {0x0506, "OpenGL error code 1286 : unknown error.\n"},
-        {0xFFFFFFFFu, "OpenGL error code 4294967295 : unknown error.\n"},
-    };
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        renderDevice.reportGlError(c.code);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-    }
-}
+// ---- The GL error status of an upload ------------------------------------
 
 // What a death-test child makes before its upload ends the process. The
 // upload leaves through exit(), which destroys static objects but never a
@@ -333,75 +309,6 @@ TEST_F(TextureUploadTest, EmptyPoolChangesNoLayer)
     GLuint next = 0;
     glGenTextures(1, &next);
     EXPECT_EQ(next, 1u);  // no texture object was made
-}
-
-// ---- The fade overlay and the multitexture entry point -------------------
-
-TEST_F(TextureUploadTest, FadeScreenDarkensByAlphaAndRestoresState)
-{
-    glClearColor(200 / 255.0f, 100 / 255.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 10, 0, 10, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(3, 4, 5);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    GLfloat projectionBefore[16], modelviewBefore[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
-
-    renderDevice.fadeScreen(0.1f, 0);
-    uint8_t corners[2][4] = {};
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[0]);
-    glReadPixels(63, 63, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[1]);
-    for (const auto& pixel : corners) {
-        EXPECT_NEAR(pixel[0], 180, 1);
-        EXPECT_NEAR(pixel[1], 90, 1);
-        EXPECT_EQ(pixel[2], 0);
-    }
-
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat projectionAfter[16], modelviewAfter[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewAfter);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(projectionAfter[i], projectionBefore[i]);
-        EXPECT_EQ(modelviewAfter[i], modelviewBefore[i]);
-    }
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
-    renderDevice.fadeScreen(0.5f, GL_COLOR_BUFFER_BIT);  // cleared first, then faded
-    uint8_t pixel[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_NEAR(pixel[0], 100, 1);
-    EXPECT_NEAR(pixel[1], 50, 1);
-}
-
-void* noEntryPoints(const char*) { return nullptr; }
-
-TEST_F(TextureUploadTest, MultitextureEntryPointComesFromTheDriver)
-{
-    RenderDevice device;
-    EXPECT_FALSE(device.loadMultitexture(noEntryPoints));
-    EXPECT_EQ(device.multitextureAvailable, 0);
-    EXPECT_EQ(device.activeTexture, nullptr);
-
-    ASSERT_TRUE(device.loadMultitexture(glProcAddress));
-    EXPECT_EQ(device.multitextureAvailable, 1);
-    ASSERT_NE(device.activeTexture, nullptr);
-    device.activeTexture(GL_TEXTURE1_ARB);
-    GLint active = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    EXPECT_EQ(active, GL_TEXTURE1_ARB);
-    device.activeTexture(GL_TEXTURE0_ARB);
 }
 
 }  // namespace
