@@ -272,6 +272,16 @@ bool probeBackBufferKept(DeviceContext* context)
                                      window.visual.visualid);
 }
 
+bool setSwapInterval(DeviceContext* context, int interval)
+{
+    XConnection* x = existingXConnection();
+    if (!windowHasFormat(context) || x == nullptr || currentContext == nullptr ||
+        context->window->xWindow == 0)
+        return false;
+    const PlatformWindow& window = *context->window;
+    return setSwapWait(x->display, window.visual.screen, window.xWindow, interval);
+}
+
 bool swapBuffers(DeviceContext* context)
 {
     XConnection* x = existingXConnection();

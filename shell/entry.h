@@ -1,9 +1,11 @@
 // The program's entry: decides from the screen-saver command line whether to
 // run the saver, show the about box or end at once, and in run mode drives
-// the window, the scene set-up and the message loop that draws the frames.
+// the window, the scene set-up and the message loop that draws the frames,
+// paced to the monitors' refresh.
 #pragma once
 
 #include "core/exit_code.h"
+#include "shell/pacing.h"
 
 enum class SaverMode {
     About,  // an empty command line, or a lower-case 'c' first
@@ -22,7 +24,9 @@ SaverMode decideMode(const char* commandLine);
 // and waits for input, looking again at least once a second.
 // Returns the exit code: a quit request's own (Ok from every input that ends
 // the saver, Failure for a lost connection) or Ok for Escape.
-ExitCode runMessageLoop();
+// Frames are paced as the choice says (shell/pacing.h): by default not at
+// all, every idle pass drawing and swapping.
+ExitCode runMessageLoop(const PacingChoice& pacing = PacingChoice());
 
 // Runs the program for the command line (the arguments after the program
 // name, joined by single spaces) and returns the process's exit code, as

@@ -71,10 +71,13 @@ struct ViewRecord {
     std::chrono::steady_clock::time_point first, last;
 };
 
-// The run's own state between frames.
+// The run's own state between frames: which output each view index shows
+// (in the order placeViews was given them), and each output's record.
 struct WaylandRun {
     WaylandSession* session = nullptr;
     PointerTravel pointer;
+    std::vector<uint32_t> placedIds;
+    std::vector<ViewPlace> places;
     std::map<uint32_t, ViewRecord> views;
     bool preserved = false;
     bool keptGivenUp = false;  // a buffer age other than 1 was seen
@@ -94,30 +97,76 @@ void keepTrailsHonest(WaylandRun& run, uint32_t id)
     }
 }
 
-void drawView(WaylandRun& run, const WaylandView& view)
+// One view per output, each filling a drawable of its own (the output's
+// surface), placed again whenever an output comes, goes or changes size: a
+// view whose output is unchanged keeps its trails, a new or resized one
+// starts from black. Views that go release their GL objects, so the
+// context is made current on a view that stays first.
+void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
+{
+    std::vector<uint32_t> ids;
+    std::vector<ViewPlace> places;
+    for (const WaylandView& view : views) {
+        if (places.size() == kMaxViews)
+            break;
+        ViewPlace place;
+        place.width = place.drawableWidth = uint32_t(view.width);
+        place.height = place.drawableHeight = uint32_t(view.height);
+        ids.push_back(view.id);
+        places.push_back(place);
+    }
+    if (places.empty() || (ids == run.placedIds && places == run.places))
+        return;
+    if (!makeViewCurrent(run.session, ids.front()))
+        return;
+    placeViews(places.data(), uint32_t(places.size()));
+    run.placedIds = ids;
+    run.places = places;
+}
+
+void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
 {
     if (!makeViewCurrent(run.session, view.id))
         return;
     keepTrailsHonest(run, view.id);
-    ViewRecord& record = run.views[view.id];
-    if (record.width != view.width || record.height != view.height) {
-        resizeView(uint32_t(view.width), view.height);
-        record.width = view.width;
-        record.height = view.height;
-    }
-    drawFrame();
+    drawView(index);
     presentView(run.session, view.id);
+    ViewRecord& record = run.views[view.id];
     record.name = view.name;
+    record.width = view.width;
+    record.height = view.height;
     record.last = std::chrono::steady_clock::now();
     if (record.frames++ == 0)
         record.first = record.last;
 }
 
-// One line per view that was drawn: its frames per second over the run.
+// When any view wants a frame the scene moves once, and every view that
+// wants one is drawn; true when any was.
+bool drawReadyViews(WaylandRun& run)
+{
+    const std::vector<WaylandView> views = waylandViews(run.session);
+    placeOutputViews(run, views);
+    bool stepped = false;
+    for (const WaylandView& view : views) {
+        uint32_t index = 0;
+        while (index < run.placedIds.size() && run.placedIds[index] != view.id)
+            ++index;
+        if (!view.readyForFrame || index == run.placedIds.size())
+            continue;
+        if (!stepped)
+            stepScene();
+        stepped = true;
+        drawOutput(run, index, view);
+    }
+    return stepped;
+}
+
+// One line per view that was drawn: its frames per second from its first
+// frame to its last (none to tell from a single frame).
 void reportFrameRates(const WaylandRun& run)
 {
     for (const auto& [id, record] : run.views) {
-        if (record.frames < 2)
+        if (record.frames == 0)
             continue;
         const double seconds = std::chrono::duration<double>(record.last - record.first).count();
         std::fprintf(stderr, "morva: wayland: output %s (%dx%d): %llu frames, %.1f per second\n",
@@ -125,19 +174,6 @@ void reportFrameRates(const WaylandRun& run)
                      record.width, record.height, static_cast<unsigned long long>(record.frames),
                      seconds > 0 ? double(record.frames - 1) / seconds : 0.0);
     }
-}
-
-// Draws one frame in every view that wants one; true when any did.
-bool drawReadyViews(WaylandRun& run)
-{
-    bool drew = false;
-    for (const WaylandView& view : waylandViews(run.session)) {
-        if (!view.readyForFrame)
-            continue;
-        drawView(run, view);
-        drew = true;
-    }
-    return drew;
 }
 
 ExitCode connectionLostCode(WaylandSession* session)
@@ -182,8 +218,6 @@ ExitCode drawUntilEnded(WaylandRun& run)
     run.preserved = waylandKeepsBackBuffer(run.session);
     chooseTrails(run.preserved || waylandReportsBufferAge(run.session), false);
     resizeView(uint32_t(first.width), first.height);
-    run.views[first.id].width = first.width;
-    run.views[first.id].height = first.height;
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
