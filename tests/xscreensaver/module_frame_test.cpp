@@ -183,10 +183,10 @@ TEST_F(ModuleFrame, OverlayLeavesTheGlStateAsItFoundIt)
 // span is the text's height on the screen.
 int whiteTextHeight(const Pixels& pixels)
 {
-    int lowest = kHeight, highest = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t i = (size_t(y) * kWidth + x) * 4;
+    int lowest = kFrameHeight, highest = -1;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const size_t i = (size_t(y) * kFrameWidth + x) * 4;
             if (pixels[i] >= 250 && pixels[i + 1] >= 250 && pixels[i + 2] >= 250) {
                 lowest = std::min(lowest, y);
                 highest = std::max(highest, y);
@@ -208,7 +208,7 @@ TEST_F(ModuleFrame, OverlayTextHeightDoublesFrom96To192Dpi)
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         overlay.draw("88.8 FPS");
-        heights[i] = whiteTextHeight(readBack());
+        heights[i] = whiteTextHeight(readBackFrame());
         overlay.close();
         presentHostFrame(ModuleWindow::window);
     }
