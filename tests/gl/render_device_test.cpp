@@ -14,6 +14,7 @@
 
 #include "gl/render_device.h"
 #include "platform/gl_window.h"
+#include "support/gl_window_fixture.h"
 #include "support/read_back.h"
 
 namespace {
@@ -54,22 +55,10 @@ TEST(GlErrorReport, WritesTheCodeAndItsText)
 
 // ---- The fade overlay and the multitexture entry point -------------------
 
-// A 64 x 64 window whose context is current for the test.
-class RenderDeviceGl : public ::testing::Test {
+// A 64 x 64 window (gl_window_fixture.h).
+class RenderDeviceGl : public GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        window = openGlWindow(64, 64, "render device test");
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
-    void TearDown() override
-    {
-        if (window != nullptr)
-            closeGlWindow(window);
-    }
-
-    GlWindow* window = nullptr;
+    RenderDeviceGl() : GlWindowTest(64, 64, "render device test") {}
 };
 
 TEST_F(RenderDeviceGl, FadeScreenDarkensByAlphaAndRestoresState)
