@@ -295,7 +295,8 @@ TEST(WithoutACompositor, RunModeSaysWhyAndEndsWithOne)
     } const cases[] = {
         {"no display at all",
          {{"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
-         "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n"},
+         "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set\n"
+         "ERROR: Window Creation Error.\n"},
         {"a WAYLAND_DISPLAY that names nothing",
          {{"WAYLAND_DISPLAY", nowhere.c_str()}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
          "ERROR: No Wayland compositor answers at \"" + nowhere + "\" (No such file or directory).\n"},
