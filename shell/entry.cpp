@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -24,9 +25,6 @@ namespace {
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
-// Exit code when no window could be made, or none the GL can draw (its
-// message has been shown).
-constexpr int kNoWindowExitCode = 1;
 // How often the loop asks whether the monitor sleeps while it draws, and
 // the longest it sleeps between two looks while the monitor does.
 constexpr auto kMonitorCheckPeriod = std::chrono::milliseconds(250);
@@ -86,7 +84,7 @@ void showAbout(ByteString& aboutText)
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
 // down since the last idle pass counts as held for that pass.
-int runMessageLoop(const PacingChoice& pacing)
+ExitCode runMessageLoop(const PacingChoice& pacing)
 {
     const SaverWindowState& state = saverWindowState;
     bool done = false;
@@ -99,7 +97,7 @@ int runMessageLoop(const PacingChoice& pacing)
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
-                return static_cast<int>(message.wParam);
+                return static_cast<ExitCode>(message.wParam);  // only exit codes are posted
             dispatchMessage(message);
             escapeWentDown = escapeWentDown || state.keys[VK_ESCAPE];
             tabWentDown = tabWentDown || state.keys[VK_TAB];
@@ -108,7 +106,7 @@ int runMessageLoop(const PacingChoice& pacing)
         // The view follows the window (WM_SIZE): one the GL cannot draw
         // ends the saver before anything is drawn into it; the line says why.
         if (!RenderDevice::windowFits(saverView.windowWidth, saverView.windowHeight))
-            return kNoWindowExitCode;
+            return ExitCode::Failure;
         // The monitors' refresh rate may change with the monitors.
         const double rate = pacedRate(pacing, state.refreshHz);
         if (rate != pacerRate)
@@ -130,7 +128,7 @@ int runMessageLoop(const PacingChoice& pacing)
             animTime = 0;
         tabWentDown = false;
         if (done)
-            return 0;
+            return ExitCode::Ok;
         if (!awake) {
             waitForMessage(kMonitorSleepWaitMs);
             monitor.recheck();
@@ -140,10 +138,10 @@ int runMessageLoop(const PacingChoice& pacing)
 
 namespace {
 
-int runSaverOnX11()
+ExitCode runSaverOnX11()
 {
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
-        return kNoWindowExitCode;
+        return ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);
     showEveryMonitor();
     // A swap that waits for the refresh paces the frames; where the GL
@@ -158,22 +156,24 @@ int runSaverOnX11()
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
-    const int exitCode = runMessageLoop(pacing);
+    const ExitCode exitCode = runMessageLoop(pacing);
     closeWindow();
     return exitCode;
 }
 
-int runSaver()
+ExitCode runSaver()
 {
     const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
     switch (choice.platform) {
     case SaverPlatform::None:
+        if (choice.cause != nullptr)
+            std::fprintf(stderr, "%s\n", choice.cause);
         messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
-        return kNoWindowExitCode;
+        return ExitCode::Failure;  // the message has been shown
     case SaverPlatform::Wayland:
     case SaverPlatform::WaylandElseX11: {
 #ifdef MORVA_HAVE_WAYLAND
-        int exitCode = 0;
+        ExitCode exitCode = ExitCode::Ok;
         if (runWaylandSaver(choice.platform == SaverPlatform::WaylandElseX11, exitCode))
             return exitCode;
 #endif
@@ -200,7 +200,7 @@ SaverMode decideMode(const char* commandLine)
     return SaverMode::None;
 }
 
-int saverMain(const char* commandLine)
+ExitCode saverMain(const char* commandLine)
 {
     RandomSeeder seeder;
     ByteString aboutText;
@@ -213,11 +213,11 @@ int saverMain(const char* commandLine)
     switch (mode) {
     case SaverMode::About:
         showAbout(aboutText);
-        return 0;
+        return ExitCode::Ok;
     case SaverMode::Run:
         return runSaver();
     case SaverMode::None:
         break;
     }
-    return 0;
+    return ExitCode::Ok;
 }

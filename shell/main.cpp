@@ -33,5 +33,5 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return saverMain(commandLine.c_str());
+    return exitCodeNumber(saverMain(commandLine.c_str()));
 }

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
-constexpr int kFailureExitCode = 1;
-constexpr int kNormalEndExitCode = 0;
 // The longest wait for the compositor while no view wants a frame; a
 // termination signal cuts it short.
 constexpr int kIdleWaitMs = 250;
@@ -178,16 +176,16 @@ void reportFrameRates(const WaylandRun& run)
     }
 }
 
-int connectionLostCode(WaylandSession* session)
+ExitCode connectionLostCode(WaylandSession* session)
 {
     fail(waylandConnectionFailure(session));
-    return kFailureExitCode;
+    return ExitCode::Failure;
 }
 
 // Until the first output's view is configured there is nothing to make the
 // context current on, and so nothing to set the scene up in. True once one
 // is; false with exitCode set when the run ended before that.
-bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
+bool waitForFirstView(WaylandRun& run, WaylandView& first, ExitCode& exitCode)
 {
     for (;;) {
         const std::vector<WaylandView> views = waylandViews(run.session);
@@ -196,7 +194,7 @@ bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
             return true;
         }
         if (takeTerminationRequest() || inputEnds(run.session, run.pointer)) {
-            exitCode = kNormalEndExitCode;
+            exitCode = ExitCode::Ok;
             return false;
         }
         if (!pumpWaylandSession(run.session, kIdleWaitMs)) {
@@ -206,15 +204,15 @@ bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
     }
 }
 
-int drawUntilEnded(WaylandRun& run)
+ExitCode drawUntilEnded(WaylandRun& run)
 {
     WaylandView first;
-    int exitCode = kNormalEndExitCode;
+    ExitCode exitCode = ExitCode::Ok;
     if (!waitForFirstView(run, first, exitCode))
         return exitCode;
     if (!makeViewCurrent(run.session, first.id)) {
         fail("Can't Activate The GL Rendering Context.");
-        return kFailureExitCode;
+        return ExitCode::Failure;
     }
     useNewGlContext();
     run.preserved = waylandKeepsBackBuffer(run.session);
@@ -225,7 +223,7 @@ int drawUntilEnded(WaylandRun& run)
         return saverExitCode(status);
     for (;;) {
         if (takeTerminationRequest() || inputEnds(run.session, run.pointer))
-            return kNormalEndExitCode;
+            return ExitCode::Ok;
         const bool drew = drawReadyViews(run);
         if (!pumpWaylandSession(run.session, drew ? 0 : kIdleWaitMs))
             return connectionLostCode(run.session);
@@ -234,7 +232,7 @@ int drawUntilEnded(WaylandRun& run)
 
 }  // namespace
 
-bool runWaylandSaver(bool mayFallBack, int& exitCode)
+bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
 {
     std::string failure;
     WaylandRun run;
@@ -243,7 +241,7 @@ bool runWaylandSaver(bool mayFallBack, int& exitCode)
         if (mayFallBack)
             return false;
         fail(failure);
-        exitCode = kFailureExitCode;
+        exitCode = ExitCode::Failure;
         return true;
     }
     if (verbose())

@@ -148,17 +148,17 @@ ModuleEnd runModule(const ModuleOptions& options)
 {
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     if (!attachGlContext(window)) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     useNewGlContext();
     // Before anything is drawn or swapped, which the driver cannot do beyond
     // its limit.
     if (!fitsGl(hostWindowSize(window))) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
@@ -183,12 +183,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     loop.style.wireframe = options.wireframe;
     loop.delay = options.frameDelay;
     FrameRateOverlay overlay;
-    if (options.showFrameRate && overlay.open())
+    if (options.showFrameRate && overlay.open(overlayScale(currentScreenDpi())))
         loop.overlay = &overlay;
     const bool drawable = drawUntilStopped(loop);
     overlay.close();
     closeHostWindow(window);
-    return ModuleEnd{drawable ? 0 : kModuleFailureExitCode, false};
+    return ModuleEnd{drawable ? ExitCode::Ok : ExitCode::Failure, false};
 }
 
 void endByStopSignal()

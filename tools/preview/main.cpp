@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/exit_code.h"
 #include "platform/gl_window.h"
 #include "png_writer.h"
 #include "preview_display.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return exitCodeNumber(ExitCode::Usage);
     }
 
     options.out = absolutePath(options.out);
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
     PreviewDisplay privateDisplay;
     GlWindow* window = openPreviewWindow(options, privateDisplay);
     if (!window)
-        return 1;
+        return exitCodeNumber(ExitCode::Failure);
     useNewGlContext();
     chooseTrails(glWindowKeepsBackBuffer(window), false);
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok) {
         closeGlWindow(window);
-        return saverExitCode(status);
+        return exitCodeNumber(saverExitCode(status));
     }
 
     std::vector<uint8_t> lastFrame;
@@ -211,8 +212,8 @@ int main(int argc, char** argv)
                 trailSchemeInForce());
     if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
         std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
-        return 1;
+        return exitCodeNumber(ExitCode::Failure);
     }
     std::printf("wrote %s\n", options.out.c_str());
-    return 0;
+    return exitCodeNumber(ExitCode::Ok);
 }
