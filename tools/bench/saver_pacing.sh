@@ -13,14 +13,8 @@ SAVER=$1
 COUNTER_LIB=$2
 SECONDS_EACH=${3:-5}
 REFRESH_HZ=60
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/morva-pacing.XXXXXX")
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 . "$BENCH_DIR/swap_rate.sh"
-cleanup() {
-    [ -n "$PID" ] && kill "$PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
 export MORVA_MESSAGEBOX=stderr
 
 ROUNDS=3
