@@ -95,8 +95,9 @@ void placeViews(const ViewPlace* places, uint32_t count)
         return;
 
     // A view keeps its trails where its place is unchanged; the others reuse
-    // the remaining views in order, and their trails, finding the viewport
-    // changed, start from black.
+    // the remaining views in order, with their trails dropped, so a view in a
+    // new place starts from black even where its viewport is an old one's
+    // (the same size in another drawable).
     View old[kMaxViews];
     bool taken[kMaxViews] = {};
     for (uint32_t i = 0; i < viewSet.count; ++i)
@@ -117,6 +118,7 @@ void placeViews(const ViewPlace* places, uint32_t count)
             ++next;
         if (next < viewSet.count) {
             fresh[i] = old[next];
+            fresh[i].trails.discard();
             taken[next] = true;
         } else {
             fresh[i].trails.use(viewSet.scheme);

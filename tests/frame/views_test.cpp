@@ -217,6 +217,25 @@ TEST_F(Views, AKeptPlaceKeepsItsTrailsAndANewViewStartsBlack)
     EXPECT_LT(fresh, litPixelCount(trailed, kLitThreshold));
 }
 
+// The same viewport in another drawable (an output of the same size that
+// took a gone one's place) is a new view: it must not show the old one's trails.
+TEST_F(Views, ANewPlaceStartsBlackEvenOnAnOldViewport)
+{
+    startWith({kLandscape});
+    drawFrames(kFrames + 1);
+    const Pixels continued = pixelsOf(kLandscape);
+
+    startWith({kLandscape});
+    drawFrames(kFrames);
+    swapGlWindow(window);
+    ViewPlace elsewhere = kLandscape;
+    elsewhere.drawableWidth = kWidth + 64;  // same rectangle, another drawable
+    placeViews(&elsewhere, 1);
+    drawFrame();
+    EXPECT_LT(litPixelCount(pixelsOf(kLandscape), kLitThreshold),
+              litPixelCount(continued, kLitThreshold));
+}
+
 TEST_F(Views, PlacesWithoutAreaAndPastTheLimitAreLeftOut)
 {
     std::vector<ViewPlace> places(kMaxViews + 3, kSquareLeft);
