@@ -234,6 +234,12 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         followWindowSize(lowWord(static_cast<uintptr_t>(lParam)),
                          static_cast<int32_t>(highWord(static_cast<uintptr_t>(lParam))));
         return 0;
+    case WM_MOVE:
+        // A manager that moves the window without resizing it moves the
+        // monitors under it.
+        if (saverWindowState.showsMonitors)
+            placeMonitorViews();
+        return 0;
     case WM_DISPLAYCHANGE:
         // The screen may have grown or shrunk with its monitors: cover it
         // again (a new size comes back as WM_SIZE), then frame every monitor.
