@@ -12,7 +12,7 @@
 #define MORVA_EXIT_CODES(X)                                                     \
     X(Ok, 0, true, "every normal end")                                          \
     X(Failure, 1, true, "the saver cannot run")                                 \
-    X(Usage, 2, false, "a command line the program does not take")             \
+    X(Usage, 2, false, "a command line the preview does not take")             \
     X(GlError, -1, true, "a GL error while uploading the textures")
 
 enum class ExitCode : int {

@@ -388,6 +388,11 @@ bool pumpHostWindow(HostWindow* w)
     return !w->gone && !w->closeRequested;
 }
 
+bool waitForHostWindowEvents(HostWindow* w, int timeoutMs)
+{
+    return waitForXInput(w->display, timeoutMs);
+}
+
 bool presentHostFrame(HostWindow* w)
 {
     if (w->gone)

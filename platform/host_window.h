@@ -88,6 +88,11 @@ HostWindowSize hostWindowSize(const HostWindow* window);
 // through the window manager.
 bool pumpHostWindow(HostWindow* window);
 
+// Waits up to timeoutMs for anything from the server on the window's
+// connection (its destruction, a resize) or a signal; true when one came
+// before the time ran out.
+bool waitForHostWindowEvents(HostWindow* window, int timeoutMs);
+
 // Shows the frame just drawn: a buffer swap, or a flush on a single-buffered
 // visual. False once the window is gone.
 bool presentHostFrame(HostWindow* window);

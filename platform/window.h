@@ -6,7 +6,8 @@
 // This layer draws no window frames, so a window's rectangle is its client
 // rectangle. Popup windows are undecorated: override-redirect when no window
 // manager runs, otherwise managed with EWMH hints (no decorations; "above"
-// for topmost; full-screen when placed over the whole screen).
+// for topmost; full-screen when placed over the whole screen, over every
+// monitor where the manager can stretch it so).
 #pragma once
 
 #include <cstdint>

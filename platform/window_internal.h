@@ -89,6 +89,13 @@ bool coversScreen(XConnection& x, const PlatformWindow& window);
 bool wantsFullscreen(XConnection& x, const PlatformWindow& window);
 // Adds or removes one _NET_WM_STATE atom (managed windows only).
 void setWmState(XConnection& x, const PlatformWindow& window, Atom state, bool on);
+// Whether there are several monitors and the manager cannot stretch a
+// full-screen window over more than one.
+bool fullscreenKeptToOneMonitor(XConnection& x);
+// For a shown full-screen window with several monitors: asks the manager to
+// stretch it over all of them (_NET_WM_FULLSCREEN_MONITORS), where it says
+// it can; otherwise the manager keeps it to one monitor, as it chooses.
+void spanAllMonitors(XConnection& x, const PlatformWindow& window);
 // Whether an X window's _NET_WM_STATE holds the atom (false for one that is gone).
 bool hasWmState(XConnection& x, Window window, Atom state);
 // Name, class, protocols, and for a managed window its size hints,

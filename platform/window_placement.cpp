@@ -61,9 +61,12 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
             XConfigureWindow(display, window->xWindow, CWSibling | CWStackMode, &below);
         }
     }
-    if (window->managed && (window->style & WS_POPUP))
-        setWmState(*connection, *window, connection->netWmStateFullscreen,
-                   wantsFullscreen(*connection, *window));
+    if (window->managed && (window->style & WS_POPUP)) {
+        const bool fullscreen = wantsFullscreen(*connection, *window);
+        if (fullscreen)
+            spanAllMonitors(*connection, *window);
+        setWmState(*connection, *window, connection->netWmStateFullscreen, fullscreen);
+    }
 
     if (flags & SWP_SHOWWINDOW)
         showWindow(window, SW_SHOW);

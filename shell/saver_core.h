@@ -10,33 +10,46 @@
 // destroyed in their fixed order as at any other end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 
-// How set-up ended.
+#include "core/exit_code.h"
+
+// How set-up ended, as one list: each status's name, the exit code a host
+// ends with (core/exit_code.h), and the message box text set-up shows for it
+// (null when there is none: the GL error has its own line on standard
+// error).
+// X(name, exit code, message box text)
+#define MORVA_SAVER_STATUSES(X)                                                  \
+    X(Ok, ExitCode::Ok, nullptr)                                                 \
+    /* the scene could not be loaded (or has no shader) */                       \
+    X(SceneMissing, ExitCode::Failure, "erreur : datas untrouvable")             \
+    /* a GL error while uploading the textures */                                \
+    X(GlError, ExitCode::GlError, nullptr)
+
 enum class SaverStatus : int {
-    Ok,
-    SceneMissing,  // the scene could not be loaded (or has no shader)
-    GlError,       // a GL error while uploading the textures
+#define MORVA_SAVER_STATUS_VALUE(name, exitCode, message) name,
+    MORVA_SAVER_STATUSES(MORVA_SAVER_STATUS_VALUE)
+#undef MORVA_SAVER_STATUS_VALUE
 };
 
-// One row per status: its name, the process exit code a host ends with, and
-// the message box text set-up shows for it (null when there is none: the GL
-// error has its own line on standard error).
 struct SaverStatusRow {
     SaverStatus status;
-    const char* name;
-    int exitCode;
+    ExitCode exitCode;
     const char* message;
 };
 
-constexpr int kSaverStatusCount = 3;
-extern const SaverStatusRow kSaverStatuses[kSaverStatusCount];
+// In the enum's order, so a status is its row's index.
+constexpr SaverStatusRow kSaverStatuses[] = {
+#define MORVA_SAVER_STATUS_ROW(name, exitCode, message) {SaverStatus::name, exitCode, message},
+    MORVA_SAVER_STATUSES(MORVA_SAVER_STATUS_ROW)
+#undef MORVA_SAVER_STATUS_ROW
+};
 
-const SaverStatusRow& saverStatusRow(SaverStatus status);
-// What a host's main returns for the status: 0, 1, or -1 (which the
-// process's parent sees as 255).
-inline int saverExitCode(SaverStatus status) { return saverStatusRow(status).exitCode; }
+constexpr const SaverStatusRow& saverStatusRow(SaverStatus status) { return kSaverStatuses[size_t(status)]; }
+// What a host's main ends with for the status.
+constexpr ExitCode saverExitCode(SaverStatus status) { return saverStatusRow(status).exitCode; }
 
 // The drawable every host draws in: the last size given to resizeView. The
 // stand-alone saver opens its window at this size.

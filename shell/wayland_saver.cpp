@@ -17,8 +17,6 @@
 namespace {
 
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
-constexpr int kFailureExitCode = 1;
-constexpr int kNormalEndExitCode = 0;
 // The longest wait for the compositor while no view wants a frame; a
 // termination signal cuts it short.
 constexpr int kIdleWaitMs = 250;
@@ -73,10 +71,13 @@ struct ViewRecord {
     std::chrono::steady_clock::time_point first, last;
 };
 
-// The run's own state between frames.
+// The run's own state between frames: which output each view index shows
+// (in the order placeViews was given them), and each output's record.
 struct WaylandRun {
     WaylandSession* session = nullptr;
     PointerTravel pointer;
+    std::vector<uint32_t> placedIds;
+    std::vector<ViewPlace> places;
     std::map<uint32_t, ViewRecord> views;
     bool preserved = false;
     bool keptGivenUp = false;  // a buffer age other than 1 was seen
@@ -96,30 +97,76 @@ void keepTrailsHonest(WaylandRun& run, uint32_t id)
     }
 }
 
-void drawView(WaylandRun& run, const WaylandView& view)
+// One view per output, each filling a drawable of its own (the output's
+// surface), placed again whenever an output comes, goes or changes size: a
+// view whose output is unchanged keeps its trails, a new or resized one
+// starts from black. Views that go release their GL objects, so the
+// context is made current on a view that stays first.
+void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
+{
+    std::vector<uint32_t> ids;
+    std::vector<ViewPlace> places;
+    for (const WaylandView& view : views) {
+        if (places.size() == kMaxViews)
+            break;
+        ViewPlace place;
+        place.width = place.drawableWidth = uint32_t(view.width);
+        place.height = place.drawableHeight = uint32_t(view.height);
+        ids.push_back(view.id);
+        places.push_back(place);
+    }
+    if (places.empty() || (ids == run.placedIds && places == run.places))
+        return;
+    if (!makeViewCurrent(run.session, ids.front()))
+        return;
+    placeViews(places.data(), uint32_t(places.size()));
+    run.placedIds = ids;
+    run.places = places;
+}
+
+void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
 {
     if (!makeViewCurrent(run.session, view.id))
         return;
     keepTrailsHonest(run, view.id);
-    ViewRecord& record = run.views[view.id];
-    if (record.width != view.width || record.height != view.height) {
-        resizeView(uint32_t(view.width), view.height);
-        record.width = view.width;
-        record.height = view.height;
-    }
-    drawFrame();
+    drawView(index);
     presentView(run.session, view.id);
+    ViewRecord& record = run.views[view.id];
     record.name = view.name;
+    record.width = view.width;
+    record.height = view.height;
     record.last = std::chrono::steady_clock::now();
     if (record.frames++ == 0)
         record.first = record.last;
 }
 
-// One line per view that was drawn: its frames per second over the run.
+// When any view wants a frame the scene moves once, and every view that
+// wants one is drawn; true when any was.
+bool drawReadyViews(WaylandRun& run)
+{
+    const std::vector<WaylandView> views = waylandViews(run.session);
+    placeOutputViews(run, views);
+    bool stepped = false;
+    for (const WaylandView& view : views) {
+        uint32_t index = 0;
+        while (index < run.placedIds.size() && run.placedIds[index] != view.id)
+            ++index;
+        if (!view.readyForFrame || index == run.placedIds.size())
+            continue;
+        if (!stepped)
+            stepScene();
+        stepped = true;
+        drawOutput(run, index, view);
+    }
+    return stepped;
+}
+
+// One line per view that was drawn: its frames per second from its first
+// frame to its last (none to tell from a single frame).
 void reportFrameRates(const WaylandRun& run)
 {
     for (const auto& [id, record] : run.views) {
-        if (record.frames < 2)
+        if (record.frames == 0)
             continue;
         const double seconds = std::chrono::duration<double>(record.last - record.first).count();
         std::fprintf(stderr, "morva: wayland: output %s (%dx%d): %llu frames, %.1f per second\n",
@@ -129,29 +176,16 @@ void reportFrameRates(const WaylandRun& run)
     }
 }
 
-// Draws one frame in every view that wants one; true when any did.
-bool drawReadyViews(WaylandRun& run)
-{
-    bool drew = false;
-    for (const WaylandView& view : waylandViews(run.session)) {
-        if (!view.readyForFrame)
-            continue;
-        drawView(run, view);
-        drew = true;
-    }
-    return drew;
-}
-
-int connectionLostCode(WaylandSession* session)
+ExitCode connectionLostCode(WaylandSession* session)
 {
     fail(waylandConnectionFailure(session));
-    return kFailureExitCode;
+    return ExitCode::Failure;
 }
 
 // Until the first output's view is configured there is nothing to make the
 // context current on, and so nothing to set the scene up in. True once one
 // is; false with exitCode set when the run ended before that.
-bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
+bool waitForFirstView(WaylandRun& run, WaylandView& first, ExitCode& exitCode)
 {
     for (;;) {
         const std::vector<WaylandView> views = waylandViews(run.session);
@@ -160,7 +194,7 @@ bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
             return true;
         }
         if (takeTerminationRequest() || inputEnds(run.session, run.pointer)) {
-            exitCode = kNormalEndExitCode;
+            exitCode = ExitCode::Ok;
             return false;
         }
         if (!pumpWaylandSession(run.session, kIdleWaitMs)) {
@@ -170,28 +204,26 @@ bool waitForFirstView(WaylandRun& run, WaylandView& first, int& exitCode)
     }
 }
 
-int drawUntilEnded(WaylandRun& run)
+ExitCode drawUntilEnded(WaylandRun& run)
 {
     WaylandView first;
-    int exitCode = kNormalEndExitCode;
+    ExitCode exitCode = ExitCode::Ok;
     if (!waitForFirstView(run, first, exitCode))
         return exitCode;
     if (!makeViewCurrent(run.session, first.id)) {
         fail("Can't Activate The GL Rendering Context.");
-        return kFailureExitCode;
+        return ExitCode::Failure;
     }
     useNewGlContext();
     run.preserved = waylandKeepsBackBuffer(run.session);
     chooseTrails(run.preserved || waylandReportsBufferAge(run.session), false);
     resizeView(uint32_t(first.width), first.height);
-    run.views[first.id].width = first.width;
-    run.views[first.id].height = first.height;
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
     for (;;) {
         if (takeTerminationRequest() || inputEnds(run.session, run.pointer))
-            return kNormalEndExitCode;
+            return ExitCode::Ok;
         const bool drew = drawReadyViews(run);
         if (!pumpWaylandSession(run.session, drew ? 0 : kIdleWaitMs))
             return connectionLostCode(run.session);
@@ -200,7 +232,7 @@ int drawUntilEnded(WaylandRun& run)
 
 }  // namespace
 
-bool runWaylandSaver(bool mayFallBack, int& exitCode)
+bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
 {
     std::string failure;
     WaylandRun run;
@@ -209,7 +241,7 @@ bool runWaylandSaver(bool mayFallBack, int& exitCode)
         if (mayFallBack)
             return false;
         fail(failure);
-        exitCode = kFailureExitCode;
+        exitCode = ExitCode::Failure;
         return true;
     }
     if (verbose())

@@ -6,11 +6,13 @@
 // locking: the saver inhibits nothing.
 #pragma once
 
+#include "core/exit_code.h"
+
 // Opens the session; when no compositor answers and X11 may be tried
 // (mayFallBack), returns false having said nothing. Otherwise runs the saver
-// there and returns true with the exit code in exitCode: 0 for every normal
-// end (a key, a click, the wheel, more than 100 pixels of pointer travel, a
-// closed view, a termination signal), 1 when no session could be had or
-// the connection was lost (both said in a message box), the set-up status's
-// code when the scene could not be set up.
-bool runWaylandSaver(bool mayFallBack, int& exitCode);
+// there and returns true with the exit code in exitCode: Ok for every
+// normal end (a key, a click, the wheel, more than 100 pixels of pointer
+// travel, a closed view, a termination signal), Failure when no session
+// could be had or the connection was lost (both said in a message box), the
+// set-up status's code when the scene could not be set up.
+bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode);

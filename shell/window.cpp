@@ -91,6 +91,7 @@ void placeMonitorViews()
     const int64_t height = saverView.windowHeight;
     Point origin;
     const MonitorLayout layout = readMonitorLayout();
+    saverWindowState.refreshHz = layout.refreshHz;
     ViewPlace places[kMaxMonitors];
     uint32_t count = 0;
     if (clientToScreen(saverWindowState.window, origin))

@@ -25,6 +25,7 @@ struct SaverWindowState {
     uint32_t mouseTravel = 0; // summed |dx| + |dy| since the first mouse move; never decreases
 
     bool showsMonitors = false; // one view per monitor (showEveryMonitor), else one over the window
+    double refreshHz = 0;       // the monitors' highest refresh rate; 0 unknown
 
     ModuleHandle moduleInstance = nullptr;
     WindowHandle window = nullptr;

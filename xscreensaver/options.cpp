@@ -22,6 +22,9 @@
 namespace {
 
 constexpr uint64_t kLargestWindowId = 0xFFFFFFFFu;  // X resource ids are 32-bit
+// X coordinates are signed 16-bit: no part of a window beyond them can be
+// drawn, and Xlib cuts a larger size to its low 16 bits without a word.
+constexpr unsigned long kLargestXCoordinate = 32767;
 
 // getopt_long hands back one of these for each option it recognises.
 enum OptionCode {
@@ -85,6 +88,25 @@ int digitValue(char c, int base)
     else if (c >= 'A' && c <= 'F')
         value = c - 'A' + 10;
     return value < base ? value : -1;
+}
+
+// Whether every number in a geometry is within X's coordinates. Checked on
+// the text: XParseGeometry itself overflows on long numbers.
+bool geometryWithinX(const char* text)
+{
+    for (const char* c = text; *c != '\0';) {
+        if (*c < '0' || *c > '9') {
+            ++c;
+            continue;
+        }
+        unsigned long value = 0;
+        for (; *c >= '0' && *c <= '9'; ++c) {
+            value = value * 10 + static_cast<unsigned long>(*c - '0');
+            if (value > kLargestXCoordinate)
+                return false;
+        }
+    }
+    return true;
 }
 
 ModuleOptions mistake(std::string error)
@@ -280,6 +302,10 @@ ModuleOptions parseModuleOptions(int argc, const char* const* argv, const char* 
         case kOptionGeometry:
             if (!parseHostGeometry(value, options.geometry))
                 return mistake(std::string("not a geometry (WxH+X+Y): ") + value);
+            if (!geometryWithinX(value))
+                return mistake(std::string("-geometry beyond what X can make (at most ") +
+                               std::to_string(kLargestXCoordinate) +
+                               " pixels a side and as an offset): " + value);
             break;
         case kOptionVisual:
         case kOptionInstall:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/exit_code.h"
 #include "platform/host_window.h"
 
 enum class ModuleAction {
@@ -44,7 +45,7 @@ constexpr char kModuleUsage[] =
     "             [-install | -noinstall] [-mono] [-pair] [-sync] [-xrm RESOURCE]\n"
     "             [-help] [-version]";
 // What the bundled hacks exit with for a command line they do not take.
-constexpr int kUsageExitCode = 1;
+constexpr ExitCode kUsageExitCode = ExitCode::Failure;
 
 // Whether the module knows an option, by its full name without dashes
 // ("delay"), and whether it takes a value: what a settings entry may pass.

@@ -13,7 +13,7 @@
 
 #include <GL/gl.h>
 
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "platform/gl_window.h"
 #include "shell/saver_core.h"
 #include "support/temporary_directory.h"
@@ -31,7 +31,7 @@ void setUpIn(const std::string& windowsDir)
 {
     setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
     setenv("MORVA_MESSAGEBOX", "stderr", 1);
-    std::exit(saverExitCode(setupScene()));
+    std::exit(exitCodeNumber(saverExitCode(setupScene())));
 }
 
 // A death-test child leaves through exit(), which runs static destructors but

@@ -98,7 +98,9 @@ done
 # Debian's checker: its exit status is 0 when it finds no error and no
 # warning (informational tags, such as hardening ones in a sanitized
 # build, do not count).
-lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 ||
+# lintian leaves a scratch file of its own in TMPDIR: give it the work folder.
+mkdir -p "$WORK/tmp"
+TMPDIR="$WORK/tmp" lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 ||
     fail "lintian finds errors or warnings in $(basename "$DEB")"
 
 # Every ELF file stripped, as file(1) sees it (the module is copied by

@@ -281,6 +281,17 @@ TEST(ModuleOptions, DisplayAndGeometry)
         EXPECT_EQ(options.action, ModuleAction::Usage);
         EXPECT_NE(options.error.find("not a geometry"), std::string::npos) << options.error;
     }
+    // X's coordinates are 16-bit and signed; Xlib would cut 65537 to 1.
+    EXPECT_EQ(parse({"-geometry", "32767x32767-32767+32767"}).action, ModuleAction::Run);
+    for (const char* beyond : {"32768x100", "65537x100", "99999x99999", "4294967295x1",
+                               "100x184467440737095516170", "640x480+40000+0", "640x480-0-32768"}) {
+        SCOPED_TRACE(std::string("-geometry '") + beyond + "'");
+        const ModuleOptions options = parse({"-geometry", beyond});
+        EXPECT_EQ(options.action, ModuleAction::Usage);
+        EXPECT_NE(options.error.find("beyond what X can make (at most 32767 pixels a side"), std::string::npos)
+            << options.error;
+        EXPECT_NE(options.error.find(beyond), std::string::npos) << options.error;
+    }
 }
 
 TEST(ModuleOptions, MistakeNamesTheOffendingArgument)
