@@ -1,6 +1,10 @@
-// Frame composition: one frame of the saver, drawn into the back buffer by
-// the main loop on every idle pass while the window is active. Nothing is
-// cleared; the previous image is darkened so moving surfaces leave trails.
+// Frame composition: one frame of the saver, the scene's step and then each
+// view drawn into the back buffer (drawFrame, saver_core.h). The hosts' loops
+// draw it: the stand-alone saver's on every idle pass while its window is
+// active and the monitor is awake (not in standby, suspend or off), the
+// module's, the Wayland saver's and the preview's at their own pace. Nothing
+// is cleared; the previous image is darkened so moving surfaces leave
+// trails.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 //
 // Sections:
 //   Reading helpers
-//   Status texts
 //   Records and the load report
 //   Load
 //   Upload
@@ -32,9 +31,6 @@ constexpr const char* kTokenSeparators = ", \n";
 // from the count alone, so a count far beyond the file's length ends in -4
 // instead of an impossible allocation. This is the first block's size.
 constexpr uint32_t kFirstRecordBlock = 16;
-
-const char kUndefinedWarning[] = "Undefined warning";
-const char kUndefinedError[] = "Undefined error";
 
 // The count on line 1: white space, an optional sign, digits; anything after
 // is ignored. A negative count asks for an impossible number of records and
@@ -124,24 +120,6 @@ const TexturePoolStatusText* findStatusText(int code)
 }
 
 }  // namespace
-
-// ---- Status texts --------------------------------------------------------
-
-// Codes 6 and -100 are never reported by the loader (the image loader writes
-// its own line for -100); their rows say what report() would write.
-const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount] = {
-    {kTexturePoolOk, "Successfully loaded `", true},
-    {kTexturePoolCannotOpen, "Error opening file `", true},
-    {kTexturePoolCannotClose, "Error closing file `", true},
-    {kTexturePoolReadError, "Error reading in file `", true},
-    {kTexturePoolWriteError, "Error writing in file `", true},
-    {kTexturePoolUnknownFlag, "Unknown texture parameter `", true},
-    {kTexturePoolConversionFailed, kUndefinedError, false},
-    {kTexturePoolNoFirstLine, kUndefinedWarning, false},
-    {kTexturePoolNoCount, kUndefinedWarning, false},
-    {kTexturePoolTooFewLines, kUndefinedWarning, false},
-    {kTexturePoolImageFailed, kUndefinedWarning, false},
-};
 
 // ---- Records and the load report -----------------------------------------
 

@@ -8,34 +8,7 @@
 
 #include "core/byte_string.h"
 #include "texture/texture.h"
-
-// Status codes of TexturePool::load. Positive codes are errors, negative ones
-// warnings; the caller treats every non-zero code as fatal. The message
-// report() writes for each is in kTexturePoolStatusTexts.
-enum TexturePoolStatus : int {
-    kTexturePoolOk = 0,
-    kTexturePoolCannotOpen = 1,
-    kTexturePoolCannotClose = 2,          // replaces most outcomes when closing fails
-    kTexturePoolReadError = 3,            // on a texture line
-    kTexturePoolWriteError = 4,           // has a message; the loader never returns it
-    kTexturePoolUnknownFlag = 5,          // a flag token that is none of the four
-    kTexturePoolConversionFailed = 6,     // an 8-bit image could not become RGBA; not reported
-    kTexturePoolNoFirstLine = -1,         // an empty file, or line 1 unreadable
-    kTexturePoolNoCount = -2,             // the count is 0, negative or not a number
-    kTexturePoolTooFewLines = -4,         // the file ends before the counted lines
-    kTexturePoolImageFailed = -100,       // the image loader's -1 times 100; it logs the line
-};
-
-// One row per status code: the text report() writes, and whether the name
-// (the pool file, or the offending flag token) and a closing quote follow it.
-struct TexturePoolStatusText {
-    int code;
-    const char* text;
-    bool nameFollows;
-};
-
-constexpr int kTexturePoolStatusCount = 11;
-extern const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount];
+#include "texture/texture_status.h"
 
 class TexturePool {
 public:
