@@ -1,40 +1,117 @@
 # Install-time steps of the uninstall records (see uninstall.cmake), run
 # inside cmake_install.cmake:
-#   MORVA_RECORD=directories  adds every destination directory, and every
-#                             missing parent of one, that does not exist yet
-#                             and that this install is about to create; the
-#                             record keeps what earlier installs noted.
-#   MORVA_RECORD=files        writes the files this install laid down.
-# A CPack run installs into its staging folder: that is no install to undo.
+#   MORVA_RECORD=directories  runs before anything is copied. It adds every
+#                             destination directory, and every missing parent
+#                             of one, that does not exist yet and that this
+#                             install is about to create (the record keeps
+#                             what earlier installs noted), and notes what the
+#                             destination directories hold already, and which
+#                             of those files an earlier install laid down and
+#                             still hold what it put there.
+#   MORVA_RECORD=files        runs last. It writes the files record: each
+#                             file this install laid down, with its SHA-256
+#                             as installed, or marked "replaced" when a file
+#                             that no install of ours made was there before
+#                             (uninstall keeps those).
+# The records are newline-separated text, never CMake lists (see
+# record_lines.cmake). A CPack run installs into its staging folder: that is
+# no install to undo.
 if("$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_Packages/")
   return()
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/record_lines.cmake")
+
+# morva_list_directory(<directory> <text variable>): the directory's entries,
+# full paths one a line, read by find so that no glob pattern is built from a
+# path that may hold '[', '*' or '?'.
+function(morva_list_directory directory text)
+  execute_process(COMMAND find "${directory}" -mindepth 1 -maxdepth 1
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed)
+    message(FATAL_ERROR "Could not read the directory ${directory}")
+  endif()
+  set(${text} "${listing}" PARENT_SCOPE)
+endfunction()
+
+# morva_ours_before(<files record text> <text variable>): the files of an
+# earlier install's record that are still as it laid them down.
+function(morva_ours_before record text)
+  set(ours "")
+  while(NOT record STREQUAL "")
+    morva_pop_line(record entry)
+    string(FIND "${entry}" " " space)
+    if(space LESS 0)
+      continue()
+    endif()
+    string(SUBSTRING "${entry}" 0 ${space} hash)
+    math(EXPR space "${space} + 1")
+    string(SUBSTRING "${entry}" ${space} -1 file)
+    if(hash STREQUAL "replaced" OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+      continue()
+    endif()
+    file(SHA256 "${file}" now)
+    if(now STREQUAL hash)
+      string(APPEND ours "${file}\n")
+    endif()
+  endwhile()
+  set(${text} "${ours}" PARENT_SCOPE)
+endfunction()
 
 if(MORVA_RECORD STREQUAL "directories")
-  set(created "")
-  if(EXISTS "${MORVA_UNINSTALL_DIRECTORIES}")
-    file(STRINGS "${MORVA_UNINSTALL_DIRECTORIES}" created)
-  endif()
+  morva_read_record("${MORVA_UNINSTALL_DIRECTORIES}" created)
+  # Kept for the files step, which runs in this same CMake process.
+  set(MORVA_FOUND_BEFORE "")
+  set(MORVA_LISTED_DIRECTORIES "")
   foreach(destination IN LISTS MORVA_DESTINATIONS)
     if(IS_ABSOLUTE "${destination}")
       set(directory "$ENV{DESTDIR}${destination}")
     else()
       set(directory "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${destination}")
     endif()
+    string(APPEND MORVA_LISTED_DIRECTORIES "${directory}\n")
+    if(IS_DIRECTORY "${directory}")
+      morva_list_directory("${directory}" listing)
+      string(APPEND MORVA_FOUND_BEFORE "${listing}")
+    endif()
     while(NOT EXISTS "${directory}")
-      list(APPEND created "${directory}")
+      morva_record_holds("${created}" "${directory}" noted)
+      if(NOT noted)
+        string(APPEND created "${directory}\n")
+      endif()
       get_filename_component(directory "${directory}" DIRECTORY)
     endwhile()
   endforeach()
-  list(REMOVE_DUPLICATES created)
-  string(REPLACE ";" "\n" lines "${created}")
-  file(WRITE "${MORVA_UNINSTALL_DIRECTORIES}" "${lines}\n")
+  file(WRITE "${MORVA_UNINSTALL_DIRECTORIES}" "${created}")
+  morva_read_record("${MORVA_UNINSTALL_FILES}" earlier)
+  morva_ours_before("${earlier}" MORVA_OURS_BEFORE)
 elseif(MORVA_RECORD STREQUAL "files")
-  # The manifest CMake keeps so far names every file installed, without DESTDIR.
-  set(installed "")
-  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    list(APPEND installed "$ENV{DESTDIR}${file}")
-  endforeach()
-  string(REPLACE ";" "\n" lines "${installed}")
-  file(WRITE "${MORVA_UNINSTALL_FILES}" "${lines}\n")
+  # The manifest CMake keeps so far names every file installed, without
+  # DESTDIR, joined by ';'. A ';' inside a path is no separator: every entry
+  # starts with the prefix.
+  string(REPLACE ";${CMAKE_INSTALL_PREFIX}/" "\n${CMAKE_INSTALL_PREFIX}/" manifest
+         "${CMAKE_INSTALL_MANIFEST_FILES}")
+  string(REGEX REPLACE "^;" "" manifest "${manifest}")
+  set(record "")
+  while(NOT manifest STREQUAL "")
+    morva_pop_line(manifest installed)
+    set(file "$ENV{DESTDIR}${installed}")
+    if(installed STREQUAL "" OR (IS_DIRECTORY "${file}" AND NOT IS_SYMLINK "${file}"))
+      continue()
+    endif()
+    get_filename_component(directory "${file}" DIRECTORY)
+    morva_record_holds("${MORVA_LISTED_DIRECTORIES}" "${directory}" listed)
+    morva_record_holds("${MORVA_FOUND_BEFORE}" "${file}" found)
+    morva_record_holds("${MORVA_OURS_BEFORE}" "${file}" ours)
+    if(NOT listed)
+      message(WARNING "${file} lies outside the directories noted before the install: uninstall will keep it")
+      string(APPEND record "replaced ${file}\n")
+    elseif(found AND NOT ours)
+      message(STATUS "Replaced ${file}, which was there before: uninstall will keep it")
+      string(APPEND record "replaced ${file}\n")
+    else()
+      file(SHA256 "${file}" hash)
+      string(APPEND record "${hash} ${file}\n")
+    endif()
+  endwhile()
+  file(WRITE "${MORVA_UNINSTALL_FILES}" "${record}")
 endif()

@@ -1,13 +1,16 @@
-# The uninstall target: removes every file the last install laid down and
-# then the directories that installs created and that are empty again, the
+# The uninstall target: removes every file the last install laid down (that
+# was not there before and still holds what was installed) and then the
+# directories that installs created and that are empty again, the
 # scene folder among them.
 #
 # Two install steps keep the records it works from, in the build tree. The
 # first, before anything is copied, notes every destination directory that
 # does not exist yet (and any missing parent): a directory that was there
-# before, such as /usr/local/bin, is never taken away. The last (see
+# before, such as /usr/local/bin, is never taken away; it also notes what
+# the destination directories hold already. The last (see
 # morva_install_record_files, called at the end of the top-level
-# CMakeLists.txt) notes every file installed. CMake's own
+# CMakeLists.txt) notes every file installed with its SHA-256, or as
+# replaced when it was there before (see install_record.cmake). CMake's own
 # install_manifest.txt is not used: cpack overwrites it with the package's
 # paths, while these records ignore a CPack staging install.
 

@@ -51,8 +51,8 @@ bool listsExtension(const char* list, const char* extension)
 
 // Texturing is only ever switched on on units 0 and 1 (the shaders' state
 // cache acts on no others), and either may be the active unit after a
-// multitexture shader.
-constexpr GLenum kTexturedUnits[] = {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB};
+// multitexture shader; unit 0 last, so that it is left active.
+constexpr uint32_t kTexturedUnits[] = {1, 0};
 
 }  // namespace
 
@@ -88,12 +88,12 @@ void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
 // by a multitexture shader would scale the quad's alpha and spoil the fade.
 void RenderDevice::disableTexturing()
 {
-    if (!multitextureAvailable || activeTexture == nullptr) {
+    if (!multitextureReady()) {
         glDisable(GL_TEXTURE_2D);
         return;
     }
-    for (GLenum unit : kTexturedUnits) {
-        activeTexture(unit);
+    for (uint32_t unit : kTexturedUnits) {
+        selectUnit(unit);
         glDisable(GL_TEXTURE_2D);
     }
 }

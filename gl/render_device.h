@@ -31,6 +31,11 @@ public:
     // With a current context: takes glActiveTextureARB from lookup when the
     // driver lists GL_ARB_multitexture. Returns multitextureAvailable.
     bool loadMultitexture(void* (*lookup)(const char* name));
+    // True when glActiveTextureARB can be called.
+    bool multitextureReady() const { return multitextureAvailable != 0 && activeTexture != nullptr; }
+    // Makes texture unit `unit` (0 for GL_TEXTURE0_ARB) the active unit;
+    // only when multitextureReady().
+    void selectUnit(uint32_t unit) const { activeTexture(GL_TEXTURE0_ARB + unit); }
     // With a current context: whether GL_EXTENSIONS names the extension as a
     // whole word (a longer name that merely starts with it does not count).
     static bool hasExtension(const char* name);

@@ -27,11 +27,15 @@ public:
     ShaderLayer() = default;
     // Slots 0 to 6 in this order; the destructor has a body all the same.
     virtual ~ShaderLayer() = 0;
-    // Sets the layer's GL state, skipping what the GlStateCache shows as set.
+    // Sets the layer's GL state through gl/gl_state_cache.h. Texture and
+    // multitexture layers skip what its record shows as sent (their set-up
+    // once sent, a binding already in place); blend and colour layers always
+    // send their one call.
     virtual void apply() = 0;
     // Sets all of the layer's GL state unconditionally.
     virtual void reapply() = 0;
-    // Reads the current GL state back into the layer's fields.
+    // Reads the current GL state back into the layer's fields (a colour
+    // layer reads nothing).
     virtual void capture() = 0;
     // Replaces out with the layer's line in shader pool syntax, unindented.
     virtual void toText(ByteString& out) const = 0;
@@ -79,7 +83,10 @@ public:
     float* color;  // owned, four floats: red, green, blue, alpha
 };
 
-class TextureLayer : public ShaderLayer {
+// Its settings (TextureSetUp, gl/) are what it sends; the magnification
+// filter comes first there, the text forms put the minification filter
+// first.
+class TextureLayer : public ShaderLayer, public TextureSetUp {
 public:
     void apply() override;
     void reapply() override;
@@ -90,27 +97,11 @@ public:
     int kind() const override;
 
     bool configured = false;  // parameters and environment sent to GL once
-    uint32_t glTexture = 0;   // 0 until resolveTextures
-    // The magnification filter comes first here; the text forms put the
-    // minification filter first.
-    int32_t magFilter = GL_LINEAR;
-    int32_t minFilter = GL_NEAREST_MIPMAP_LINEAR;
-    int32_t wrapS = GL_REPEAT;
-    int32_t wrapT = GL_REPEAT;
-    int32_t envMode = GL_MODULATE;
-    float envColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // One texture unit of a MultitextureLayer: unit i drives GL texture unit i.
-struct TextureUnit {
+struct TextureUnit : TextureSetUp {
     int32_t textureIndex = 0;
-    uint32_t glTexture = 0;
-    int32_t magFilter = GL_LINEAR;
-    int32_t minFilter = GL_NEAREST_MIPMAP_LINEAR;
-    int32_t wrapS = GL_REPEAT;
-    int32_t wrapT = GL_REPEAT;
-    int32_t envMode = GL_MODULATE;
-    float envColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class MultitextureLayer : public ShaderLayer {

@@ -21,6 +21,7 @@
 #include <SDL_image.h>
 
 #include "core/text_file.h"
+#include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "texture/image_header.h"
 
@@ -238,7 +239,7 @@ int Texture::upload()
 {
     if (image != nullptr && glName == 0) {
         glGenTextures(1, &glName);
-        glBindTexture(GL_TEXTURE_2D, glName);
+        bindTextureForUpload(glName);
         const UploadFormat chosen = uploadFormatFor(image, mask != 0);
         if (mipmap)
             gluBuild2DMipmaps(GL_TEXTURE_2D, chosen.internalFormat, image->w, image->h,

@@ -382,8 +382,8 @@ TEST_F(Trails, KeptImageLeavesTheShaderStateAsItFoundIt)
 {
     ASSERT_TRUE(renderDevice.multitextureAvailable);
     drawFrame();  // the scene's shader is now applied and cached
-    EXPECT_EQ(readState().binding[0], glStateCache.boundTexture[0]);
-    EXPECT_EQ(bool(readState().enabled[0]), (glStateCache.enabledUnits & 1) != 0);
+    EXPECT_EQ(readState().binding[0], glStateRecord().boundTexture[0]);
+    EXPECT_EQ(bool(readState().enabled[0]), (glStateRecord().enabledUnits & 1) != 0);
 
     // A second unit with texturing on, as a multitexture layer leaves it.
     GLuint second = 0;

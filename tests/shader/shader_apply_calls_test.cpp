@@ -32,7 +32,7 @@ class ApplyCalls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glStateCache = GlStateCache{};
+        glContextMade();
         useMultitexture(false);
         glTrace.clear();
         glTrace.answers.next = 0;
@@ -115,8 +115,8 @@ TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
               join({{"glEnable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(5), {"glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}}));
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}));
     EXPECT_TRUE(static_cast<TextureLayer*>(s.layers[0])->configured);
-    EXPECT_EQ(glStateCache.boundTexture[0], 5);
-    EXPECT_TRUE(glStateCache.colorDirty);
+    EXPECT_EQ(glStateRecord().boundTexture[0], 5);
+    EXPECT_TRUE(glStateRecord().colorDirty);
 }
 
 TEST_F(ApplyCalls, ShaderWithoutTexturesDisablesTexturingOnce)
@@ -143,7 +143,7 @@ TEST_F(ApplyCalls, ShaderWithoutColourResetsToWhiteOnce)
     colored.apply();
     EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glColor4fv({1, 1, 1, 1})"}));
     EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
-    EXPECT_FALSE(glStateCache.colorDirty);
+    EXPECT_FALSE(glStateRecord().colorDirty);
 }
 
 TEST_F(ApplyCalls, TwoTextureLayersAlternatingOnlyBind)
@@ -167,13 +167,13 @@ TEST_F(ApplyCalls, TwoTextureLayersInOneShaderBothBindOnUnitZero)
     s.addLayer(texture(1));
     s.addLayer(texture(2));
     s.apply();
-    EXPECT_EQ(glStateCache.boundTexture[0], 2);
+    EXPECT_EQ(glStateRecord().boundTexture[0], 2);
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
 }
 
 TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
 {
-    for (int32_t bound : glStateCache.boundTexture)
+    for (int32_t bound : glStateRecord().boundTexture)
         EXPECT_EQ(bound, -1);
     // A configured layer (say, shared with a shader applied on another
     // context) still binds: -1 matches no name, 0 included.
@@ -246,7 +246,7 @@ TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
     };
     for (const Step& step : steps) {
         EXPECT_EQ(callsOf([&] { setTextureUnits(step.mask); }), step.expected) << "mask " << step.mask;
-        EXPECT_EQ(glStateCache.enabledUnits, step.mask);
+        EXPECT_EQ(glStateRecord().enabledUnits, step.mask);
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(ApplyCalls, SetTextureUnitsWithoutTheEntryPointSwitchesTheActiveUnit)
     // Any change of a non-zero mask enables again on the one unit it has.
     EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{"glEnable(GL_TEXTURE_2D)"}));
     EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{}));
-    EXPECT_EQ(glStateCache.enabledUnits, 3u);
+    EXPECT_EQ(glStateRecord().enabledUnits, 3u);
     EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"glDisable(GL_TEXTURE_2D)"}));
 }
 
@@ -277,9 +277,9 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
                     setUp(11, "GL_REPLACE"),
                     {"glActiveTextureARB(GL_TEXTURE0_ARB)"},
                     setUp(10)}));
-    EXPECT_TRUE(glStateCache.unitSelectionDirty);
-    EXPECT_EQ(glStateCache.boundTexture[0], 10);
-    EXPECT_EQ(glStateCache.boundTexture[1], 11);
+    EXPECT_TRUE(glStateRecord().unitSelectionDirty);
+    EXPECT_EQ(glStateRecord().boundTexture[0], 10);
+    EXPECT_EQ(glStateRecord().boundTexture[1], 11);
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
     m->units[0].glTexture = 12;
     EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 12)"}));
@@ -299,8 +299,8 @@ TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
     s.addLayer(m);
     s.usesTexture = true;
     EXPECT_EQ(callsOf([&] { s.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(20)}));
-    EXPECT_EQ(glStateCache.boundTexture[1], -1);
-    EXPECT_FALSE(glStateCache.unitSelectionDirty);
+    EXPECT_EQ(glStateRecord().boundTexture[1], -1);
+    EXPECT_FALSE(glStateRecord().unitSelectionDirty);
     EXPECT_EQ(callsOf([&] { m->reapply(); }), setUp(20));
     const Calls captured = callsOf([&] { m->capture(); });
     ASSERT_EQ(captured.size(), 7u);
@@ -360,6 +360,21 @@ TEST_F(ApplyCalls, ReapplyAndCaptureKeepTheCacheTrue)
     EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
 }
 
+TEST_F(ApplyCalls, AnUploadsBindMakesEveryUnitsBindingUnknown)
+{
+    // The upload binds on whichever unit is active, which may be unit 1
+    // after a multitexture layer; neither unit's binding may be trusted.
+    useMultitexture(true);
+    MultitextureLayer m;
+    giveUnits(m, {7, 8});
+    m.apply();
+    EXPECT_EQ(callsOf([] { bindTextureForUpload(30); }), (Calls{"glBindTexture(GL_TEXTURE_2D, 30)"}));
+    for (int32_t bound : glStateRecord().boundTexture)
+        EXPECT_EQ(bound, -1);
+    EXPECT_EQ(callsOf([&] { m.apply(); }),
+              (Calls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glBindTexture(GL_TEXTURE_2D, 8)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 7)"}));
+}
+
 TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
 {
     useMultitexture(true);
@@ -372,7 +387,7 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
     EXPECT_EQ(calls[1], "glBindTexture(GL_TEXTURE_2D, 7)");
     EXPECT_EQ(calls[8], "glActiveTextureARB(GL_TEXTURE1_ARB)");
     EXPECT_EQ(calls[9], "glBindTexture(GL_TEXTURE_2D, 8)");
-    EXPECT_TRUE(glStateCache.unitSelectionDirty);
+    EXPECT_TRUE(glStateRecord().unitSelectionDirty);
 
     // A texture layer's capture first returns to unit 0.
     TextureLayer t;
@@ -380,7 +395,7 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
     const Calls single = callsOf([&] { t.capture(); });
     ASSERT_FALSE(single.empty());
     EXPECT_EQ(single[0], "glActiveTextureARB(GL_TEXTURE0_ARB)");
-    EXPECT_FALSE(glStateCache.unitSelectionDirty);
+    EXPECT_FALSE(glStateRecord().unitSelectionDirty);
 }
 
 TEST_F(ApplyCalls, MultitextureReapplyGoesUpwards)

@@ -89,7 +89,7 @@ protected:
         window = openGlWindow(kSize, kSize, "shader apply test");
         ASSERT_NE(window, nullptr);
         // The cache describes one context: a fresh context, a fresh cache.
-        glStateCache = GlStateCache{};
+        glContextMade();
         renderDevice.multitextureAvailable = 0;
         renderDevice.activeTexture = nullptr;
         red = solidTexture(255, 0, 0);
