@@ -1,17 +1,13 @@
 #include "shell/surface_frames.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "camera/camera.h"
+#include "core/worker_threads.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/polygoniser_scratch.h"
 #include "metaball/surface_worker.h"
 #include "shell/frame.h"
 
 namespace {
-
-constexpr char kWorkersSetting[] = "MORVA_WORKERS";
 
 struct SurfaceFrames {
     bool decided = false;  // the setting has been read, or a caller chose
@@ -43,12 +39,6 @@ const SurfaceMesh& polygoniseHere()
 }
 
 }  // namespace
-
-bool workerThreadsAllowed()
-{
-    const char* value = std::getenv(kWorkersSetting);
-    return value == nullptr || std::strcmp(value, "0") != 0;
-}
 
 const SurfaceMesh& polygoniseFrame(double nextTime)
 {

@@ -7,8 +7,8 @@
 // held the clock back, the view was resized). Either way the frame shows
 // exactly the triangles its own inputs give.
 //
-// MORVA_WORKERS=0 turns the worker threads off (read at the first frame):
-// every frame is polygonised on the drawing thread.
+// MORVA_WORKERS=0 (core/worker_threads.h, read at the first frame) turns
+// the worker off: every frame is polygonised on the drawing thread.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +33,3 @@ void resetSurfaceFrameCounts();
 // MORVA_WORKERS says. Turning it off drops a job in hand.
 void useSurfaceWorker(bool on);
 bool surfaceWorkerInUse();
-// Whether MORVA_WORKERS lets the worker threads run (unset: yes).
-bool workerThreadsAllowed();
