@@ -1,8 +1,10 @@
-// The one camera of the scene: a perspective projection and a look-at view
-// as row-major matrices, loaded into GL by apply(), which also refreshes the
-// view frustum the polygoniser culls against. The window's resize handler is
-// its only user: perspective 90, the window's aspect, near 1, far 15000,
-// looking from (0, 0, -500) at the origin.
+// The camera of the scene: a perspective projection and a look-at view as
+// row-major matrices, loaded into GL by apply(), which also refreshes the
+// view frustum the polygoniser culls against. The views of the shell are its
+// only users: each view (one per monitor) frames a camera of its own for its
+// shape (perspective 90, the view's aspect, near 1, far 15000, looking from
+// (0, 0, -500) at the origin), and the global one is the camera of the view
+// GL draws now.
 #pragma once
 
 #include "camera/frustum.h"

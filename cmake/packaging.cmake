@@ -2,8 +2,42 @@
 # morva_<version>_<arch>.deb, installing into /usr with the same layout as
 # `cmake --install` (the module in /usr/libexec/xscreensaver, its settings
 # entry in /usr/share/xscreensaver/config, the man pages in /usr/share/man,
-# compressed as Debian has them).
+# compressed as Debian has them), with the copyright file, the changelog and
+# the lintian overrides of docs/debian. CPack does all Debian asks of a
+# binary package, so there is no debian/ folder: cmake/debian_package_files.cmake
+# strips the binaries and adds the documentation before the package is made.
 # dpkg-shlibdeps (from dpkg-dev) works out the library dependencies.
+# The copyright file: docs/debian/copyright (the project's own files), then
+# one paragraph file of docs/debian/copyright.d for each vendored component,
+# taken in when the first file its "Files:" line names is in the source tree.
+# A new vendored file gets a paragraph file there; tests/install checks that
+# every file under third_party/ is covered.
+function(morva_write_copyright out)
+  file(READ "${CMAKE_SOURCE_DIR}/docs/debian/copyright" text)
+  file(GLOB paragraphs "${CMAKE_SOURCE_DIR}/docs/debian/copyright.d/*")
+  list(SORT paragraphs)
+  foreach(paragraph IN LISTS paragraphs)
+    file(STRINGS "${paragraph}" files_line LIMIT_COUNT 1 REGEX "^Files: ")
+    string(REGEX REPLACE "^Files: +([^ ]+).*" "\\1" first_file "${files_line}")
+    if(first_file STREQUAL "" OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${first_file}")
+      continue()
+    endif()
+    file(READ "${paragraph}" paragraph_text)
+    string(APPEND text "\n${paragraph_text}")
+  endforeach()
+  file(WRITE "${out}" "${text}")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${CMAKE_SOURCE_DIR}/docs/debian/copyright" ${paragraphs})
+endfunction()
+
+# The changelog's latest entry is the version being packaged.
+function(morva_check_changelog_version changelog)
+  file(STRINGS "${changelog}" top LIMIT_COUNT 1)
+  if(NOT top MATCHES "^morva \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "${changelog} starts with \"${top}\", not an entry for ${PROJECT_VERSION}")
+  endif()
+endfunction()
+
 set(MORVA_PACKAGE_MAINTAINER "morva! developers <morva-devel@morva.invalid>"
     CACHE STRING "Maintainer line of the Debian package")
 
@@ -19,9 +53,16 @@ polygonised every frame by marching cubes over an adaptive octree and drawn
 with an animated caustics material. Nothing is cleared, so moving surfaces
 leave glowing trails. Runs on its own (morva s) or as an xscreensaver module.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-# Compressed man pages in the package (the scripts run from CMake 3.19 on).
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake")
+# Stripping is left to the pre-build script (the scripts run from CMake 3.19
+# on): CPack's own would miss the module, which install(PROGRAMS) copies.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake")
+set(CPACK_MORVA_STRIP "${CMAKE_STRIP}")
+set(CPACK_MORVA_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian/changelog")
+set(CPACK_MORVA_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides")
+morva_write_copyright("${CMAKE_BINARY_DIR}/debian/copyright")
+set(CPACK_MORVA_COPYRIGHT "${CMAKE_BINARY_DIR}/debian/copyright")
+morva_check_changelog_version("${CPACK_MORVA_CHANGELOG}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

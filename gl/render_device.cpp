@@ -67,6 +67,18 @@ void RenderDevice::reportGlError(GLenum code)
     std::fflush(stderr);
 }
 
+bool RenderDevice::windowFits(uint32_t width, uint32_t height)
+{
+    GLint largest[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    if (width <= static_cast<uint32_t>(largest[0]) && height <= static_cast<uint32_t>(largest[1]))
+        return true;
+    std::fprintf(stderr, "morva: a window of %u x %u pixels is larger than the GL can draw (at most %d x %d)\n",
+                 static_cast<unsigned>(width), static_cast<unsigned>(height), largest[0], largest[1]);
+    std::fflush(stderr);
+    return false;
+}
+
 void RenderDevice::fadeScreen(float alpha, GLbitfield clearMask)
 {
     glClear(clearMask);

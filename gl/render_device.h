@@ -1,6 +1,8 @@
 // RenderDevice: the renderer-wide settings object. It carries the texture
-// size limit, the multitexture entry point, reports GL errors in words,
-// draws the frame's fade overlay, and shuts the media library down at exit.
+// size limit and the multitexture entry point (the one place that says
+// whether units can be selected, and selects them), reports GL errors in
+// words, draws the frame's fade overlay, and shuts the media library down at
+// exit.
 // It is the last global constructed and so the first destroyed: SDL_Quit
 // runs before the texture records free their images.
 #pragma once
@@ -39,6 +41,11 @@ public:
     // With a current context: whether GL_EXTENSIONS names the extension as a
     // whole word (a longer name that merely starts with it does not count).
     static bool hasExtension(const char* name);
+    // With a current context: whether the GL can draw a window of this size,
+    // its largest viewport (GL_MAX_VIEWPORT_DIMS). A driver has no
+    // framebuffer beyond it, and drawing into such a window fails or
+    // crashes. When it cannot, one line on standard error says so.
+    static bool windowFits(uint32_t width, uint32_t height);
     // Switches 2D texturing off on every unit the shaders may have switched
     // on (units 0 and 1), leaving unit 0 active; for use inside an attribute
     // push of GL_ENABLE_BIT or GL_TEXTURE_BIT, whose pop brings them back.

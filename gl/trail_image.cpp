@@ -191,3 +191,9 @@ void TrailImage::forget()
     texture = 0;
     tried = false;
 }
+
+void TrailImage::discard()
+{
+    release();
+    tried = false;
+}

@@ -47,6 +47,9 @@ public:
     void capture();
     // The context is gone: forget the texture name without deleting it.
     void forget();
+    // The image is no longer wanted (its view is gone): deletes the texture
+    // in the current context.
+    void discard();
 
     // Copy scheme: false when the GL cannot hold a viewport-sized texture;
     // the trails are then left to whatever the driver keeps in the back buffer.

@@ -65,10 +65,13 @@ public:
     }
     void refreshBlobBounds();
 
-    // Draws the surface for this frame through the octree, or nothing when
-    // the bounds are out of view: polygonises into `mesh` with the camera's
-    // frustum, the node ring and `octree`, refreshes the blobs' bounds
-    // (when in view) and submits the mesh.
+    // Draws the surface for this frame through the octree, culled against
+    // the frustum of the view being drawn (each view of the scene has its
+    // own), or nothing when the bounds are out of it: polygonises into
+    // `mesh` with the node ring and `octree`, refreshes the blobs' bounds
+    // (when in view) and submits the mesh. Without a frustum: the scene
+    // camera's.
+    void polygonise(const Frustum& frustum);
     void polygonise();
     // The polygonisation alone, with no GL call: the triangles the surface
     // shows through the frustum go into out. Reads only the surface (the

@@ -296,11 +296,13 @@ void OctreeWalk::subdivide(OctreeNode* node, const float values[8], int32_t leve
 
 // ---- Polygonise ----------------------------------------------------------
 
-void MetaballSurface::polygonise()
+void MetaballSurface::polygonise() { polygonise(camera.frustum); }
+
+void MetaballSurface::polygonise(const Frustum& frustum)
 {
     static PolygoniserScratch scratch(nodePool, octree);
     scratch.tree = &octree;
-    polygoniseInto(camera.frustum, scratch, mesh);
+    polygoniseInto(frustum, scratch, mesh);
     // The walk reads the blobs' centres and radii themselves; their bounds
     // are kept up to date for other readers whenever a frame is in view.
     if (mesh.shaded)

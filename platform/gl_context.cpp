@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/swap_method.h"
+#include "platform/swap_method_internal.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 struct RenderContext {
     GLXContext context = nullptr;
@@ -270,6 +270,16 @@ bool probeBackBufferKept(DeviceContext* context)
     const PlatformWindow& window = *context->window;
     return backBufferKeptAcrossSwaps(x->display, window.visual.screen, window.xWindow,
                                      window.visual.visualid);
+}
+
+bool setSwapInterval(DeviceContext* context, int interval)
+{
+    XConnection* x = existingXConnection();
+    if (!windowHasFormat(context) || x == nullptr || currentContext == nullptr ||
+        context->window->xWindow == 0)
+        return false;
+    const PlatformWindow& window = *context->window;
+    return setSwapWait(x->display, window.visual.screen, window.xWindow, interval);
 }
 
 bool swapBuffers(DeviceContext* context)

@@ -66,5 +66,12 @@ bool swapBuffers(DeviceContext* context);
 // the probe may swap once, showing black.
 bool probeBackBufferKept(DeviceContext* context);
 
+// Asks that each swap of the context's window wait for `interval` refreshes
+// of the monitor (1: one frame a refresh; 0: swaps never wait), with the
+// window's context current. True when the GL says the swaps now do as asked;
+// false when it has no swap control or says they do not (a virtual server's
+// GL), and the program must pace its frames itself.
+bool setSwapInterval(DeviceContext* context, int interval);
+
 // Address of a GL entry point, from the GLX implementation; null when unknown.
 void* glProcAddress(const char* name);

@@ -2,12 +2,44 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
+#include <cstdlib>
 
 namespace {
 
 constexpr int kFirstCharacter = 32;
 constexpr int kCharacterCount = 95;  // ' ' to '~'
+constexpr double kUsualDpi = 96;
+constexpr double kMillimetresPerInch = 25.4;
+// Outside this a figure is a server's guess gone wrong, not a screen.
+constexpr double kLeastDpi = 20;
+constexpr double kMostDpi = 2000;
+
+bool sensibleDpi(double dpi) { return dpi >= kLeastDpi && dpi <= kMostDpi; }
+
+// Xft.dpi from the RESOURCE_MANAGER property the server keeps; 0 if none.
+double xftDpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return 0;
+    char* type = nullptr;
+    XrmValue value = {};
+    double dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        char* end = nullptr;
+        dpi = std::strtod(value.addr, &end);
+        if (end == value.addr)
+            dpi = 0;
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
 
 }  // namespace
 
@@ -69,4 +101,20 @@ void closeGlTextFont(GlTextFont& font)
     if (font.listBase != 0 && glXGetCurrentContext() != nullptr)
         glDeleteLists(font.listBase, 256);
     font = GlTextFont();
+}
+
+double currentScreenDpi()
+{
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr)
+        return kUsualDpi;
+    const double fromResource = xftDpi(display);
+    if (sensibleDpi(fromResource))
+        return fromResource;
+    const int screen = DefaultScreen(display);
+    const int millimetres = DisplayHeightMM(display, screen);
+    if (millimetres <= 0)
+        return kUsualDpi;
+    const double fromSize = DisplayHeight(display, screen) * kMillimetresPerInch / millimetres;
+    return sensibleDpi(fromSize) ? fromSize : kUsualDpi;
 }

@@ -17,6 +17,13 @@ struct GlTextFont {
 // names ends with a null pointer.
 bool openGlTextFont(const char* const* names, GlTextFont& font);
 
+// The resolution of the screen the current GLX context draws on, in dots
+// per inch: the Xft.dpi resource when the server's resource database has
+// one (what desktops set for their text), else the screen's pixels over its
+// size in millimetres; 96 when neither gives a sensible figure or no
+// context is current.
+double currentScreenDpi();
+
 // Pixels the text takes across.
 int glTextWidth(const GlTextFont& font, const char* text);
 

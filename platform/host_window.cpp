@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/swap_method.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
-#include "platform/x_visual.h"
+#include "platform/swap_method_internal.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
+#include "platform/x_visual_internal.h"
 
 struct HostWindow {
     Display* display = nullptr;
@@ -284,6 +284,10 @@ HostWindow* openHostWindow(const HostWindowRequest& request)
         std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
+    // -sync: each request waits for the server, so an X error is reported
+    // at the call that caused it (slow; for finding faults).
+    if (request.synchronous)
+        XSynchronize(display, True);
     auto* w = new HostWindow;
     w->display = display;
     int eventBase = 0;
@@ -382,6 +386,11 @@ bool pumpHostWindow(HostWindow* w)
         }
     }
     return !w->gone && !w->closeRequested;
+}
+
+bool waitForHostWindowEvents(HostWindow* w, int timeoutMs)
+{
+    return waitForXInput(w->display, timeoutMs);
 }
 
 bool presentHostFrame(HostWindow* w)

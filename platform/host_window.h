@@ -43,6 +43,7 @@ struct HostWindowRequest {
     // OwnWindow only: an InputOnly window, which takes input but shows
     // nothing, as a careless or hostile host might hand over.
     bool inputOnly = false;
+    bool synchronous = false;        // the connection made synchronous (XSynchronize)
 };
 
 struct HostWindowSize {
@@ -86,6 +87,11 @@ HostWindowSize hostWindowSize(const HostWindow* window);
 // size. False once the window is gone: destroyed, or (our own window) closed
 // through the window manager.
 bool pumpHostWindow(HostWindow* window);
+
+// Waits up to timeoutMs for anything from the server on the window's
+// connection (its destruction, a resize) or a signal; true when one came
+// before the time ran out.
+bool waitForHostWindowEvents(HostWindow* window, int timeoutMs);
 
 // Shows the frame just drawn: a buffer swap, or a flush on a single-buffered
 // visual. False once the window is gone.

@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/exit_code.h"
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/termination.h"
+#include "platform/termination_internal.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ struct ThreadQueue {
     int quitCode = 0;
 };
 
-constexpr int kConnectionLostExitCode = 1;
 bool connectionLossSeen = false;
 
 thread_local ThreadQueue queue;
@@ -61,7 +61,7 @@ bool peekMessage(Message& message, WindowHandle window, uint32_t first, uint32_t
     if (connectionLost() && !connectionLossSeen) {
         connectionLossSeen = true;
         forgetXWindows();
-        postQuitMessage(kConnectionLostExitCode);
+        postQuitMessage(exitCodeNumber(ExitCode::Failure));  // the connection is lost
     }
     auto& messages = queue.messages;
     for (auto it = messages.begin(); it != messages.end(); ++it) {

@@ -1,4 +1,4 @@
-#include "platform/swap_method.h"
+#include "platform/swap_method_internal.h"
 
 #include <GL/gl.h>
 #include <GL/glxext.h>
@@ -11,6 +11,9 @@
 #endif
 #ifndef GLX_BACK_BUFFER_AGE_EXT
 #define GLX_BACK_BUFFER_AGE_EXT 0x20F4
+#endif
+#ifndef GLX_SWAP_INTERVAL_EXT
+#define GLX_SWAP_INTERVAL_EXT 0x20F1
 #endif
 #ifndef GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB
 #define GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB 0x20B2
@@ -117,4 +120,46 @@ bool backBufferKeptAcrossSwaps(Display* display, int screen, GLXDrawable drawabl
     unsigned int age = 0;
     glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
     return age == 1;
+}
+
+namespace {
+
+// The entry points of the swap-control extensions. Their addresses are
+// looked up whether the GL has them or not (a dispatching GL hands out a
+// stub for any name), so they are called only when the extension is listed.
+using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
+using SwapIntervalMesa = int (*)(unsigned int);
+using GetSwapIntervalMesa = int (*)();
+using SwapIntervalSgi = int (*)(int);
+
+template <typename Function>
+Function entryPoint(const char* name)
+{
+    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+}  // namespace
+
+bool setSwapWait(Display* display, int screen, GLXDrawable drawable, int interval)
+{
+    if (extensionListed(display, screen, "GLX_EXT_swap_control")) {
+        const auto set = entryPoint<SwapIntervalExt>("glXSwapIntervalEXT");
+        if (set == nullptr)
+            return false;
+        set(display, drawable, interval);
+        unsigned int now = 0;
+        glXQueryDrawable(display, drawable, GLX_SWAP_INTERVAL_EXT, &now);
+        return int(now) == interval;
+    }
+    if (extensionListed(display, screen, "GLX_MESA_swap_control")) {
+        const auto set = entryPoint<SwapIntervalMesa>("glXSwapIntervalMESA");
+        const auto get = entryPoint<GetSwapIntervalMesa>("glXGetSwapIntervalMESA");
+        return set != nullptr && set(unsigned(interval)) == 0 && (get == nullptr || get() == interval);
+    }
+    // SGI's cannot be asked for 0, nor says what it did.
+    if (interval > 0 && extensionListed(display, screen, "GLX_SGI_swap_control")) {
+        const auto set = entryPoint<SwapIntervalSgi>("glXSwapIntervalSGI");
+        return set != nullptr && set(interval) == 0;
+    }
+    return false;
 }

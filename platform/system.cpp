@@ -15,12 +15,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/byte_string.h"
-#include "platform/termination.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
+#include "platform/termination_internal.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
 
 #ifdef MORVA_HAVE_DPMS
 #include <X11/extensions/dpms.h>
@@ -316,6 +317,10 @@ int terminationWakeDescriptor()
 
 namespace {
 
+// The most of the power-state file read: its first word, after a little
+// leading space.
+constexpr size_t kPowerFileBytesRead = 32;
+
 MonitorPower powerNamed(const std::string& word)
 {
     if (word == "standby")
@@ -329,9 +334,18 @@ MonitorPower powerNamed(const std::string& word)
 
 MonitorPower powerFromFile(const char* path)
 {
-    std::ifstream file(path);
+    // Only the first word counts, and no state's name is longer than a few
+    // bytes: one bounded read that never waits (a FIFO with no writer), so
+    // no file, an endless one included, can hold up or swamp the loop.
+    char text[kPowerFileBytesRead] = {};
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return MonitorPower::On;
+    const ssize_t got = read(file, text, sizeof text);
+    close(file);
+    std::istringstream words(std::string(text, got > 0 ? static_cast<size_t>(got) : 0));
     std::string word;
-    file >> word;
+    words >> word;
     return powerNamed(word);
 }
 

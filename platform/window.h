@@ -6,7 +6,8 @@
 // This layer draws no window frames, so a window's rectangle is its client
 // rectangle. Popup windows are undecorated: override-redirect when no window
 // manager runs, otherwise managed with EWMH hints (no decorations; "above"
-// for topmost; full-screen when placed over the whole screen).
+// for topmost; full-screen when placed over the whole screen, over every
+// monitor where the manager can stretch it so).
 #pragma once
 
 #include <cstdint>
@@ -124,6 +125,10 @@ int32_t setWindowLong(WindowHandle window, int index, int32_t value);
 // the procedure before the call returns (and a move WM_MOVE).
 bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
                        int32_t width, int32_t height, uint32_t flags);
+
+// Turns a point of the window's client area into screen coordinates, where
+// the server has the window now (a window manager may have moved it).
+bool clientToScreen(WindowHandle window, Point& point);
 
 // The window's own device context (null window: a context for the whole
 // screen, which must be released). Null when there is no display.

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/window_internal.h"
-#include "platform/x_display.h"
-#include "platform/x_errors.h"
-#include "platform/x_visual.h"
+#include "platform/x_display_internal.h"
+#include "platform/x_errors_internal.h"
+#include "platform/x_visual_internal.h"
 
 namespace {
 

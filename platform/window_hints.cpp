@@ -4,13 +4,14 @@
 // popup over the whole screen). Override-redirect windows get the name,
 // class and protocols only.
 #include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_errors.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 
@@ -29,7 +30,90 @@ void writeWmStateProperty(XConnection& x, const PlatformWindow& w)
                     reinterpret_cast<unsigned char*>(states), count);
 }
 
+// Whether the running window manager lists the atom in _NET_SUPPORTED.
+bool managerSupports(XConnection& x, Atom atom)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom supported = XInternAtom(x.display, "_NET_SUPPORTED", False);
+    XErrorTrap trap(x.display);
+    const int status = XGetWindowProperty(x.display, x.root, supported, 0, 4096, False, XA_ATOM,
+                                          &type, &format, &count, &remaining, &data);
+    bool found = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found && !trap.failed();
+}
+
+// The monitors that bound all of them, by their Xinerama indices (how window
+// managers count monitors): the topmost, bottommost, leftmost and rightmost.
+// False unless there are at least two.
+bool boundingMonitors(Display* display, long indices[4])
+{
+    int eventBase = 0, errorBase = 0, count = 0;
+    if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display))
+        return false;
+    XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+    if (screens == nullptr)
+        return false;
+    int top = 0, bottom = 0, left = 0, right = 0;
+    for (int i = 1; i < count; ++i) {
+        const XineramaScreenInfo& s = screens[i];
+        if (s.y_org < screens[top].y_org)
+            top = i;
+        if (s.y_org + s.height > screens[bottom].y_org + screens[bottom].height)
+            bottom = i;
+        if (s.x_org < screens[left].x_org)
+            left = i;
+        if (s.x_org + s.width > screens[right].x_org + screens[right].width)
+            right = i;
+    }
+    XFree(screens);
+    indices[0] = top;
+    indices[1] = bottom;
+    indices[2] = left;
+    indices[3] = right;
+    return count >= 2;
+}
+
+Atom fullscreenMonitorsAtom(XConnection& x)
+{
+    return XInternAtom(x.display, "_NET_WM_FULLSCREEN_MONITORS", False);
+}
+
 }  // namespace
+
+bool fullscreenKeptToOneMonitor(XConnection& x)
+{
+    long indices[4] = {};
+    return boundingMonitors(x.display, indices) && !managerSupports(x, fullscreenMonitorsAtom(x));
+}
+
+void spanAllMonitors(XConnection& x, const PlatformWindow& w)
+{
+    if (!w.managed || !w.visible)
+        return;
+    const Atom fullscreenMonitors = fullscreenMonitorsAtom(x);
+    long indices[4] = {};
+    if (!boundingMonitors(x.display, indices) || !managerSupports(x, fullscreenMonitors))
+        return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w.xWindow;
+    event.xclient.message_type = fullscreenMonitors;
+    event.xclient.format = 32;
+    for (int i = 0; i < 4; ++i)
+        event.xclient.data.l[i] = indices[i];
+    event.xclient.data.l[4] = 1;  // from a normal application
+    XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
 
 bool coversScreen(XConnection& x, const PlatformWindow& w)
 {
@@ -42,10 +126,12 @@ bool coversScreen(XConnection& x, const PlatformWindow& w)
 
 // A popup placed over the whole screen. Only full-screen windows are stacked
 // above panels and docks, and the manager then gives it the screen's exact
-// size.
+// size. A manager that would keep a full-screen window to one of several
+// monitors is left to place it as asked instead: a plain window over the
+// whole screen, "above" the others when topmost.
 bool wantsFullscreen(XConnection& x, const PlatformWindow& w)
 {
-    return w.managed && (w.style & WS_POPUP) && coversScreen(x, w);
+    return w.managed && (w.style & WS_POPUP) && coversScreen(x, w) && !fullscreenKeptToOneMonitor(x);
 }
 
 // Before the window is mapped the property is written directly; afterwards

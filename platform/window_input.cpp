@@ -15,7 +15,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
-#include "platform/x_errors.h"
+#include "platform/x_errors_internal.h"
 
 namespace {
 
@@ -210,11 +210,18 @@ void pumpXEvents()
     XConnection* x = existingXConnection();
     if (x == nullptr)
         return;
+    bool screenChanged = false;
     while (XPending(x->display) > 0) {
         XEvent event;
         XNextEvent(x->display, &event);
-        translateEvent(*x, event);
+        if (noteScreenChange(*x, event))
+            screenChanged = true;
+        else
+            translateEvent(*x, event);
     }
+    // One notice for a batch: a monitor change comes as several events.
+    if (screenChanged)
+        sendDisplayChange(*x);
     // A procedure may destroy its window on the close request: walk a copy.
     const std::vector<PlatformWindow*> open = openWindows();
     for (PlatformWindow* w : open)

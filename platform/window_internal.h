@@ -11,6 +11,7 @@
 //   window_placement.cpp  position, size and stacking
 //   window_metrics.cpp    device contexts, their capabilities, screen metrics
 //   window_cursor.cpp     the cursor's display count and position
+//   monitors.cpp          the monitors, and the notice that they changed
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,7 +22,7 @@
 
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/x_display.h"
+#include "platform/x_display_internal.h"
 
 struct DeviceContext {
     PlatformWindow* window = nullptr;  // null: the whole screen
@@ -88,6 +89,13 @@ bool coversScreen(XConnection& x, const PlatformWindow& window);
 bool wantsFullscreen(XConnection& x, const PlatformWindow& window);
 // Adds or removes one _NET_WM_STATE atom (managed windows only).
 void setWmState(XConnection& x, const PlatformWindow& window, Atom state, bool on);
+// Whether there are several monitors and the manager cannot stretch a
+// full-screen window over more than one.
+bool fullscreenKeptToOneMonitor(XConnection& x);
+// For a shown full-screen window with several monitors: asks the manager to
+// stretch it over all of them (_NET_WM_FULLSCREEN_MONITORS), where it says
+// it can; otherwise the manager keeps it to one monitor, as it chooses.
+void spanAllMonitors(XConnection& x, const PlatformWindow& window);
 // Whether an X window's _NET_WM_STATE holds the atom (false for one that is gone).
 bool hasWmState(XConnection& x, Window window, Atom state);
 // Name, class, protocols, and for a managed window its size hints,
@@ -112,6 +120,14 @@ void queueInputMessage(const Message& message);
 // Drops the queued messages of a window that is being destroyed
 // (message_queue.cpp).
 void discardQueuedMessages(WindowHandle window);
+
+// ---- Monitors (monitors.cpp) --------------------------------------------
+
+// Whether the event says the monitors or the screen changed (once
+// followMonitorChanges has run); it then updates Xlib's screen size.
+bool noteScreenChange(XConnection& x, XEvent& event);
+// Sends WM_DISPLAYCHANGE to every window.
+void sendDisplayChange(XConnection& x);
 
 // ---- The cursor (window_cursor.cpp) -------------------------------------
 

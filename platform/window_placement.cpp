@@ -61,9 +61,12 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
             XConfigureWindow(display, window->xWindow, CWSibling | CWStackMode, &below);
         }
     }
-    if (window->managed && (window->style & WS_POPUP))
-        setWmState(*connection, *window, connection->netWmStateFullscreen,
-                   wantsFullscreen(*connection, *window));
+    if (window->managed && (window->style & WS_POPUP)) {
+        const bool fullscreen = wantsFullscreen(*connection, *window);
+        if (fullscreen)
+            spanAllMonitors(*connection, *window);
+        setWmState(*connection, *window, connection->netWmStateFullscreen, fullscreen);
+    }
 
     if (flags & SWP_SHOWWINDOW)
         showWindow(window, SW_SHOW);
@@ -75,5 +78,20 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
         sendMessage(window, WM_MOVE, 0, packLParam(window->x, window->y));
     if (sized)
         sendSize(window, SIZE_RESTORED, window->width, window->height);
+    return true;
+}
+
+bool clientToScreen(WindowHandle window, Point& point)
+{
+    XConnection* connection = existingXConnection();
+    if (!isWindow(window) || connection == nullptr || window->xWindow == 0)
+        return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(connection->display, window->xWindow, connection->root, point.x,
+                               point.y, &x, &y, &child))
+        return false;
+    point.x = x;
+    point.y = y;
     return true;
 }

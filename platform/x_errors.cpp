@@ -2,7 +2,9 @@
 //   The dispatch
 //   The kept window errors
 //   Traps
-#include "platform/x_errors.h"
+#include "platform/x_errors_internal.h"
+
+#include <X11/extensions/Xext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,16 +111,37 @@ void keepError(void*, Display* display, const XErrorEvent& error)
 
 // Xlib calls this when the connection breaks, then the exit handler below;
 // both return, so Xlib ends nothing and every later call on the display
-// does nothing. The loss is acted on by the message queue.
-int noteLostConnection(Display*)
+// does nothing. The loss is acted on by the message queue; what ended the
+// program is said here, once.
+int noteLostConnection(Display* display)
 {
+    if (!lost) {
+        std::fprintf(stderr, "morva: lost the connection to the X server %s\n", DisplayString(display));
+        std::fflush(stderr);
+    }
     lost = true;
     return 0;
 }
 
-void noteLostConnectionExit(Display*, void*)
+void noteLostConnectionExit(Display* display, void*)
 {
-    lost = true;
+    noteLostConnection(display);
+}
+
+XextErrorHandler xextHandler = nullptr;
+
+// Once the connection is gone, the GL driver's own calls on it (it asks for
+// MIT-SHM while it still puts a frame out) would each add Xlib's "extension
+// missing" line after the one that says what happened.
+int quietOnceLost(Display* display, const char* extension, const char* reason)
+{
+    if (lost)
+        return 0;
+    if (xextHandler != nullptr)
+        return xextHandler(display, extension, reason);
+    std::fprintf(stderr, "Xlib:  extension \"%s\" %s on display \"%s\".\n", extension, reason,
+                 DisplayString(display));
+    return 0;
 }
 
 }  // namespace
@@ -130,6 +153,9 @@ void keepConnectionErrors(Display* display)
     listenToXErrors(display, kept);
     XSetIOErrorHandler(noteLostConnection);
     XSetIOErrorExitHandler(display, noteLostConnectionExit, nullptr);
+    const XextErrorHandler previous = XSetExtensionErrorHandler(quietOnceLost);
+    if (previous != quietOnceLost)
+        xextHandler = previous;
 }
 
 bool connectionLost()

@@ -6,7 +6,7 @@
 
 #include "core/cexception.h"
 #include "shader/layer_registry.h"
-#include "shader/shader_parser.h"
+#include "shader/shader_parser_internal.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "core/byte_string.h"
 #include "shader/shader_layer.h"
+#include "shader/shader_status.h"
 
 class TexturePool;
 
@@ -26,9 +27,9 @@ public:
     // Makes this shader's GL state current (blend switch, colour reset,
     // texturing, then each layer's apply).
     void apply();
-    // Reads one shader from the stream into this new, empty shader; returns
-    // a ShaderPool status. The log is passed along and not written here.
-    int parse(FILE* stream, std::ostream* log);
+    // Reads one shader from the stream into this new, empty shader. The log
+    // is passed along and not written here.
+    ShaderPoolStatus parse(FILE* stream, std::ostream* log);
 
     bool usesBlend = false;
     bool usesTexture = false;

@@ -1,5 +1,5 @@
 // The keyword table of the shader pool file and the words of each field.
-#include "shader/shader_keywords.h"
+#include "shader/shader_keywords_internal.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 //   The shared line buffer and token scanner
 //   The four layer parsers
 //   One shader (Shader::parse)
-#include "shader/shader_parser.h"
+#include "shader/shader_parser_internal.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 #include "core/cexception.h"
 #include "shader/shader.h"
-#include "shader/shader_keywords.h"
+#include "shader/shader_keywords_internal.h"
 #include "shader/shader_pool.h"
 
 // ---- Separators and parameter readers ------------------------------------
@@ -82,7 +82,7 @@ size_t decimalPrefixLength(const char* s)
 
 // One parameter word from `list`: 5 when the line has no more tokens, 4 when
 // the token is not in the list, else 0 with the word's GL value.
-int readWord(const KeywordList& list, int32_t& value)
+ShaderPoolStatus readWord(const KeywordList& list, int32_t& value)
 {
     const char* token = nextToken(kScalarSeparators);
     if (token == nullptr)
@@ -94,7 +94,7 @@ int readWord(const KeywordList& list, int32_t& value)
     return kShaderOk;
 }
 
-int readInteger(int32_t& value)
+ShaderPoolStatus readInteger(int32_t& value)
 {
     const char* token = nextToken(kScalarSeparators);
     if (token == nullptr)
@@ -103,7 +103,7 @@ int readInteger(int32_t& value)
     return kShaderOk;
 }
 
-int readColor(const char* separators, float color[4])
+ShaderPoolStatus readColor(const char* separators, float color[4])
 {
     for (int i = 0; i < 4; ++i) {
         char* token = nextToken(separators);
@@ -118,9 +118,9 @@ int readColor(const char* separators, float color[4])
 // multitexture line: index, min and mag filter, wrap s and t, environment
 // mode and colour. Fields are stored as they are read.
 template <typename TextureSettings>
-int readTextureParameters(TextureSettings& t)
+ShaderPoolStatus readTextureParameters(TextureSettings& t)
 {
-    int status = readInteger(t.textureIndex);
+    ShaderPoolStatus status = readInteger(t.textureIndex);
     if (status == kShaderOk)
         status = readWord(kMinFilterWords, t.minFilter);
     if (status == kShaderOk)
@@ -154,14 +154,14 @@ const char* takeName()
     return sharedLine;
 }
 
-int closingStatus(const Shader& shader)
+ShaderPoolStatus closingStatus(const Shader& shader)
 {
     return shader.layerCount != 0 ? kShaderOk : kShaderEmptyWarning;
 }
 
 // Runs out of lines inside a body: a read error, or the end of the file,
 // where what the line buffer still holds decides.
-int endOfLines(FILE* stream, const Shader& shader)
+ShaderPoolStatus endOfLines(FILE* stream, const Shader& shader)
 {
     if (!std::feof(stream))
         return kShaderReadError;
@@ -278,20 +278,20 @@ float parseFloat(char* token)
 
 // ---- The four layer parsers ----------------------------------------------
 
-int parseTextureLayer(Shader& shader, std::ostream*)
+ShaderPoolStatus parseTextureLayer(Shader& shader, std::ostream*)
 {
     TextureLayer parsed;
-    const int status = readTextureParameters(parsed);
+    const ShaderPoolStatus status = readTextureParameters(parsed);
     if (status != kShaderOk)
         return status;
     shader.addLayer(guarded(new (std::nothrow) TextureLayer(parsed)));
     return kShaderOk;
 }
 
-int parseMultitextureLayer(Shader& shader, std::ostream*)
+ShaderPoolStatus parseMultitextureLayer(Shader& shader, std::ostream*)
 {
     int32_t n = 0;
-    int status = readInteger(n);
+    ShaderPoolStatus status = readInteger(n);
     if (status != kShaderOk)
         return status;
     if (n < 0 || n > kMaxUnitCount)
@@ -307,11 +307,11 @@ int parseMultitextureLayer(Shader& shader, std::ostream*)
     return kShaderOk;
 }
 
-int parseBlendLayer(Shader& shader, std::ostream*)
+ShaderPoolStatus parseBlendLayer(Shader& shader, std::ostream*)
 {
     int32_t src = 0;
     int32_t dst = 0;
-    int status = readWord(kSrcFactorWords, src);
+    ShaderPoolStatus status = readWord(kSrcFactorWords, src);
     if (status == kShaderOk)
         status = readWord(kDstFactorWords, dst);
     if (status != kShaderOk)
@@ -323,10 +323,10 @@ int parseBlendLayer(Shader& shader, std::ostream*)
     return kShaderOk;
 }
 
-int parseColorLayer(Shader& shader, std::ostream*)
+ShaderPoolStatus parseColorLayer(Shader& shader, std::ostream*)
 {
     float color[4];
-    const int status = readColor(kColorLineSeparators, color);
+    const ShaderPoolStatus status = readColor(kColorLineSeparators, color);
     if (status != kShaderOk)
         return status;
     ColorLayer* layer = guarded(new (std::nothrow) ColorLayer);
@@ -343,7 +343,7 @@ namespace {
 // layer of that kind sets; a multitexture layer counts as texturing.
 struct LayerKeyword {
     int word;  // index into kShaderKeywords
-    int (*parse)(Shader&, std::ostream*);
+    ShaderPoolStatus (*parse)(Shader&, std::ostream*);
     bool Shader::*flag;
 };
 
@@ -364,7 +364,7 @@ const LayerKeyword* findLayerKeyword(const char* token)
 
 }  // namespace
 
-int Shader::parse(FILE* stream, std::ostream* log)
+ShaderPoolStatus Shader::parse(FILE* stream, std::ostream* log)
 {
     // The name line: the name is its first word, the rest (a '{' included)
     // is ignored.
@@ -391,7 +391,7 @@ int Shader::parse(FILE* stream, std::ostream* log)
         if (keyword != nullptr) {
             // A first word that is no layer keyword is ignored with its line.
             if (const LayerKeyword* layer = findLayerKeyword(keyword)) {
-                const int status = layer->parse(*this, log);
+                const ShaderPoolStatus status = layer->parse(*this, log);
                 if (status != kShaderOk)
                     return status;
                 this->*layer->flag = true;

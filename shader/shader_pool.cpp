@@ -8,21 +8,7 @@
 
 #include "core/cexception.h"
 #include "core/text_file.h"
-#include "shader/shader_parser.h"
-
-const ShaderPoolStatusText kShaderPoolStatusTexts[kShaderPoolStatusCount] = {
-    {kShaderOk, "ok"},
-    {kShaderMissingOpenBrace, "error: missing '{'"},
-    {kShaderMissingCloseBrace, "error: missing '}'"},
-    {kShaderReadError, "error: read error"},
-    {kShaderUnknownParameter, "error: unknown parameter"},
-    {kShaderParameterCount, "error: incorrect number of parameters"},
-    {kShaderCannotOpen, "error: cannot open file"},
-    {kShaderCannotClose, "error: cannot close file"},
-    {kShaderWriteError, "error: write error"},
-    {kShaderEmptyWarning, "warning: empty shader"},
-    {kShaderNothingToLoad, "warning: nothing to load"},
-};
+#include "shader/shader_parser_internal.h"
 
 namespace {
 
@@ -35,7 +21,7 @@ void logLine(std::ostream* log, const char* text)
 bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Closes the stream after an error; a failed close replaces the status.
-int closeAfterError(FILE* stream, int status, std::ostream* log)
+ShaderPoolStatus closeAfterError(FILE* stream, ShaderPoolStatus status, std::ostream* log)
 {
     if (std::fclose(stream) != 0) {
         logLine(log, ShaderPool::message(kShaderCannotClose));
@@ -89,7 +75,7 @@ void ShaderPool::resolveTextures(const TexturePool& pool)
         items[i].resolveTextures(pool);
 }
 
-int ShaderPool::load(const char* name, std::ostream* log)
+ShaderPoolStatus ShaderPool::load(const char* name, std::ostream* log)
 {
     if (name == nullptr)
         name = "";  // cannot be opened, and prints as nothing
@@ -109,7 +95,7 @@ int ShaderPool::load(const char* name, std::ostream* log)
             continue;
         std::ungetc(c, stream);
         resize(count + 1);
-        const int status = items[count - 1].parse(stream, log);
+        const ShaderPoolStatus status = items[count - 1].parse(stream, log);
         if (status == kShaderOk)
             continue;
         logLine(log, message(status));

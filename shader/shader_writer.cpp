@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shader/shader_keywords.h"
+#include "shader/shader_keywords_internal.h"
 #include "shader/shader_layer.h"
 
 namespace {

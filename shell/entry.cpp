@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/byte_string.h"
+#include "gl/render_device.h"
 #include "platform/gl_context.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
@@ -12,14 +13,17 @@
 #include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
+#include "shell/saver_platform.h"
 #include "shell/window.h"
+#ifdef MORVA_HAVE_WAYLAND
+#include "shell/wayland_saver.h"
+#endif
 
 namespace {
 
 constexpr uint8_t kColourBits = 32;
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
-// Exit code when no window could be made (its message has been shown).
-constexpr int kNoWindowExitCode = 1;
+constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // How often the loop asks whether the monitor sleeps while it draws, and
 // the longest it sleeps between two looks while the monitor does.
 constexpr auto kMonitorCheckPeriod = std::chrono::milliseconds(250);
@@ -65,34 +69,53 @@ void showAbout(ByteString& aboutText)
 
 }  // namespace
 
-// Polls without ever waiting while the monitor is on: every pass that finds
-// no message draws a frame (while active) and swaps, so the frame rate is
-// what the swap allows. While the monitor sleeps nothing is drawn or
+// Polls without waiting for messages while the monitor is on: every pass
+// that finds no message and whose frame is due draws a frame (while active)
+// and swaps; one whose frame is not due yet sleeps until it is, or until
+// input comes. Unpaced, every pass is due and the frame rate is what the
+// swap allows. While the monitor sleeps nothing is drawn or
 // swapped: the pass sleeps until input arrives or a second has passed, and
 // the animation carries on from where it stopped once the monitor is on.
 // Ends on WM_QUIT, whose exit code it returns, or on Escape, which is a
-// normal end (0) like every other way the saver is stopped.
+// normal end (0) like every other way the saver is stopped, or with 1 when
+// the window is larger than the GL can draw.
 //
 // Escape and Tab act on the idle pass, but a quick tap can have both its
 // press and its release read before the queue runs dry; so a key that went
 // down since the last idle pass counts as held for that pass.
-int runMessageLoop()
+ExitCode runMessageLoop(const PacingChoice& pacing)
 {
     const SaverWindowState& state = saverWindowState;
     bool done = false;
     bool escapeWentDown = false;
     bool tabWentDown = false;
     MonitorWatch monitor;
+    FramePacer pacer;
+    double pacerRate = 0;
     Message message;
     for (;;) {
         if (peekMessage(message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
-                return static_cast<int>(message.wParam);
+                return static_cast<ExitCode>(message.wParam);  // only exit codes are posted
             dispatchMessage(message);
             escapeWentDown = escapeWentDown || state.keys[VK_ESCAPE];
             tabWentDown = tabWentDown || state.keys[VK_TAB];
             continue;
         }
+        // The view follows the window (WM_SIZE): one the GL cannot draw
+        // ends the saver before anything is drawn into it; the line says why.
+        if (!RenderDevice::windowFits(saverView.windowWidth, saverView.windowHeight))
+            return ExitCode::Failure;
+        // The monitors' refresh rate may change with the monitors.
+        const double rate = pacedRate(pacing, state.refreshHz);
+        if (rate != pacerRate)
+            pacer.setRate(pacerRate = rate);
+        const auto now = FramePacer::Clock::now();
+        if (const uint32_t wait = pacer.millisecondsUntilDue(now)) {
+            waitForMessage(wait);  // input cuts it short, and is read first
+            continue;
+        }
+        pacer.frameStarted(now);
         const bool awake = monitor.awake();
         if (state.active && awake)
             drawFrame();
@@ -104,7 +127,7 @@ int runMessageLoop()
             animTime = 0;
         tabWentDown = false;
         if (done)
-            return 0;
+            return ExitCode::Ok;
         if (!awake) {
             waitForMessage(kMonitorSleepWaitMs);
             monitor.recheck();
@@ -114,11 +137,17 @@ int runMessageLoop()
 
 namespace {
 
-int runSaver()
+ExitCode runSaverOnX11()
 {
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
-        return kNoWindowExitCode;
+        return ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);
+    showEveryMonitor();
+    // A swap that waits for the refresh paces the frames; where the GL
+    // cannot make it wait, the loop sleeps to the refresh rate instead.
+    PacingChoice pacing = pacingFromSetting(std::getenv(kMaxFpsSetting));
+    pacing.swapWaits = setSwapInterval(saverWindowState.deviceContext, pacing.swapWaits ? 1 : 0) &&
+                       pacing.swapWaits;
     // A failure has been told. The window is left to the end of the
     // process, which main brings at once with the status's code: the server
     // releases it, and lifts the blanking suspension, as the connection
@@ -126,9 +155,31 @@ int runSaver()
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);
-    const int exitCode = runMessageLoop();
+    const ExitCode exitCode = runMessageLoop(pacing);
     closeWindow();
     return exitCode;
+}
+
+ExitCode runSaver()
+{
+    const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
+    switch (choice.platform) {
+    case SaverPlatform::None:
+        messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
+        return ExitCode::Failure;  // the message has been shown
+    case SaverPlatform::Wayland:
+    case SaverPlatform::WaylandElseX11: {
+#ifdef MORVA_HAVE_WAYLAND
+        ExitCode exitCode = ExitCode::Ok;
+        if (runWaylandSaver(choice.platform == SaverPlatform::WaylandElseX11, exitCode))
+            return exitCode;
+#endif
+        break;
+    }
+    case SaverPlatform::X11:
+        break;
+    }
+    return runSaverOnX11();
 }
 
 }  // namespace
@@ -146,7 +197,7 @@ SaverMode decideMode(const char* commandLine)
     return SaverMode::None;
 }
 
-int saverMain(const char* commandLine)
+ExitCode saverMain(const char* commandLine)
 {
     RandomSeeder seeder;
     ByteString aboutText;
@@ -159,11 +210,11 @@ int saverMain(const char* commandLine)
     switch (mode) {
     case SaverMode::About:
         showAbout(aboutText);
-        return 0;
+        return ExitCode::Ok;
     case SaverMode::Run:
         return runSaver();
     case SaverMode::None:
         break;
     }
-    return 0;
+    return ExitCode::Ok;
 }

@@ -12,7 +12,8 @@
 #include "shader/shader_pool.h"
 #include "shell/scene_setup.h"
 #include "shell/surface_frames.h"
-#include "gl/trail_image.h"
+#include "shell/views.h"
+#include "camera/camera.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "resources/resource_set.h"
@@ -30,13 +31,12 @@ constexpr double kRedPeak = 0.2;
 constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
 
-// The frame's own state: the previous image, carried across the swap. Its
-// texture belongs to the context it was made in.
-TrailImage trailImage;
-void forgetTrailImageOnNewContext() { trailImage.forget(); }
-const struct TrailImageWatch {
-    TrailImageWatch() { forgetOnNewContext(forgetTrailImageOnNewContext); }
-} trailImageWatch;
+// What stepScene chose for its frame, which every view of it draws: the
+// surface colour and the caustics frame. The frame is kept as its number,
+// not as a shader, so that a view drawn after the pool was loaded again
+// never reaches a shader of the old one.
+float frameRed = 0;
+uint32_t frameCaustics = 0;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
 constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
@@ -89,28 +89,39 @@ void advanceFrameClock()
     frameCount += 1;  // wraps after 2^32 frames, a multiple of the 64-frame cycle
 }
 
-void drawFrame(const FrameStyle& style)
+void stepScene()
 {
-    // Start from the previous frame, whatever the swap left in the buffer.
-    trailImage.restore();
+    moveBlobs(animTime);
+    frameRed = surfaceRed(animTime);
+    frameCaustics = frameCount;
+    advanceFrameClock();
+}
+
+void drawView(uint32_t index, const FrameStyle& style)
+{
+    if (index >= viewCount())
+        return;
+    View& view = loadView(index);
+    // Start from the view's previous frame, whatever the swap left in the buffer.
+    view.trails.restore();
 
     setBlending(true);
     setBlendFunction(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderDevice.fadeScreen(kFadeAlpha, 0);
     setDepthTest(false);  // the fade leaves it on
 
-    moveBlobs(animTime);
-    setCurrentColour(surfaceRed(animTime), kSurfaceGreen, kSurfaceBlue);
-
+    setCurrentColour(frameRed, kSurfaceGreen, kSurfaceBlue);
     // Set-up refuses a pool without shaders; a caller that skipped set-up
     // just gets the fade.
     const ShaderPool& shaders = resources.shaders;
     if (shaders.count > 0) {
-        surface.shader = &shaders.items[causticsShaderIndex(frameCount, shaders.count)];
+        surface.shader = &shaders.items[causticsShaderIndex(frameCaustics, shaders.count)];
         if (style.wireframe)
             setPolygonOutlines(true);
-        // The next frame's surface is polygonised while this one is drawn.
-        const SurfaceMesh& mesh = polygoniseFrame(animTime + kFrameTimeStep);
+        // The view's next frame is polygonised while this one is drawn;
+        // stepScene has moved the clock on to that frame's time.
+        const Frustum& frustum = view.placed ? view.camera.frustum : camera.frustum;
+        const SurfaceMesh& mesh = polygoniseView(index, frustum, animTime);
         if (mesh.shaded)
             surface.refreshBlobBounds();
         surface.submit(mesh);
@@ -118,14 +129,20 @@ void drawFrame(const FrameStyle& style)
             setPolygonOutlines(false);
     }
 
-    advanceFrameClock();
-    // The main loop swaps right after this: keep the finished frame.
-    trailImage.capture();
+    // The host swaps once its views are drawn: keep the finished view.
+    view.trails.capture();
+}
+
+void drawFrame(const FrameStyle& style)
+{
+    stepScene();
+    for (uint32_t i = 0; i < viewCount(); ++i)
+        drawView(i, style);
 }
 
 void useNewGlContext() { glContextMade(); }
 
-void forgetTrailImage() { trailImage.forget(); }
+void forgetTrailImage() { forgetViewTrails(); }
 
 void chooseTrails(bool backBufferKept, bool drawnOver)
 {
@@ -136,12 +153,12 @@ void chooseTrails(bool backBufferKept, bool drawnOver)
     useTrailScheme(chooseTrailScheme(inputs));
     if (verbose())
         for (const SchemeMessage& m : kSchemeMessages)
-            if (m.scheme == trailImage.scheme)
+            if (m.scheme == viewTrailScheme())
                 std::fputs(m.text, stderr);
 }
 
-void useTrailScheme(TrailScheme scheme) { trailImage.use(scheme); }
+void useTrailScheme(TrailScheme scheme) { useViewTrailScheme(scheme); }
 
-TrailScheme trailScheme() { return trailImage.scheme; }
+TrailScheme trailScheme() { return viewTrailScheme(); }
 
-const char* trailSchemeInForce() { return trailSchemeName(trailImage.scheme); }
+const char* trailSchemeInForce() { return trailSchemeName(viewTrailScheme()); }

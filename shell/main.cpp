@@ -1,5 +1,6 @@
 // The morva executable: the arguments after the program name, joined by
 // single spaces, are the screen-saver command line.
+#include <csignal>
 #include <string>
 
 #include "core/startup_order.h"
@@ -12,7 +13,13 @@ namespace {
 // set up: from the first of its own objects on, a termination signal is a
 // request to end, never the end of the process.
 struct TerminationSignalsCaught {
-    TerminationSignalsCaught() { catchTerminationSignals(); }
+    TerminationSignalsCaught()
+    {
+        catchTerminationSignals();
+        // A closed standard output (morva s | head -1) makes the writes to
+        // it fail instead of ending the process with nothing released.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
 };
 MORVA_STARTUP(MORVA_ORDER_SIGNALS) const TerminationSignalsCaught caughtFromTheStart;
 
@@ -26,5 +33,5 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return saverMain(commandLine.c_str());
+    return exitCodeNumber(saverMain(commandLine.c_str()));
 }

@@ -10,34 +10,48 @@
 // destroyed in their fixed order as at any other end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iostream>
 
-// How set-up ended.
+#include "core/exit_code.h"
+
+// How set-up ended, as one list: each status's name, the exit code a host
+// ends with (core/exit_code.h), and the message box text set-up shows for it
+// (null when there is none: the GL error has its own line on standard
+// error).
+// X(name, exit code, message box text)
+#define MORVA_SAVER_STATUSES(X)                                                  \
+    X(Ok, ExitCode::Ok, nullptr)                                                 \
+    /* the scene could not be loaded (or has no shader) */                       \
+    X(SceneMissing, ExitCode::Failure, "erreur : datas untrouvable")             \
+    /* a GL error while uploading the textures */                                \
+    X(GlError, ExitCode::GlError, nullptr)
+
 enum class SaverStatus : int {
-    Ok,
-    SceneMissing,  // the scene could not be loaded (or has no shader)
-    GlError,       // a GL error while uploading the textures
+#define MORVA_SAVER_STATUS_VALUE(name, exitCode, message) name,
+    MORVA_SAVER_STATUSES(MORVA_SAVER_STATUS_VALUE)
+#undef MORVA_SAVER_STATUS_VALUE
 };
 
-// One row per status: its name, the process exit code a host ends with, and
-// the message box text set-up shows for it (null when there is none: the GL
-// error has its own line on standard error).
 struct SaverStatusRow {
     SaverStatus status;
-    const char* name;
-    int exitCode;
+    ExitCode exitCode;
     const char* message;
 };
 
-constexpr int kSaverStatusCount = 3;
-extern const SaverStatusRow kSaverStatuses[kSaverStatusCount];
+// In the enum's order, so a status is its row's index.
+constexpr SaverStatusRow kSaverStatuses[] = {
+#define MORVA_SAVER_STATUS_ROW(name, exitCode, message) {SaverStatus::name, exitCode, message},
+    MORVA_SAVER_STATUSES(MORVA_SAVER_STATUS_ROW)
+#undef MORVA_SAVER_STATUS_ROW
+};
 
-const SaverStatusRow& saverStatusRow(SaverStatus status);
-// What a host's main returns for the status: 0, 1, or -1 (which the
-// process's parent sees as 255).
-inline int saverExitCode(SaverStatus status) { return saverStatusRow(status).exitCode; }
+constexpr const SaverStatusRow& saverStatusRow(SaverStatus status) { return kSaverStatuses[size_t(status)]; }
+// What a host's main ends with for the status.
+constexpr ExitCode saverExitCode(SaverStatus status) { return saverStatusRow(status).exitCode; }
 
-// The view every host draws in: the last size given to resizeView. The
+// The drawable every host draws in: the last size given to resizeView. The
 // stand-alone saver opens its window at this size.
 struct SaverView {
     uint32_t windowWidth = 800;
@@ -45,15 +59,66 @@ struct SaverView {
 };
 extern SaverView saverView;
 
-// Viewport and camera for a client size. A window taller than wide shows the
-// horizontal extent a square one does rather than a crop of it. A zero
-// height (a minimised window) has no proportions and is skipped.
+// Viewport and camera for a client size: one view over the whole drawable.
+// A window taller than wide shows the horizontal extent a square one does
+// rather than a crop of it. A zero height (a minimised window) has no
+// proportions and is skipped.
 void resizeView(uint32_t width, int32_t height);
+
+// ---- One scene, several views ---------------------------------------------
+// The scene (blobs, surface, caustics frame, animation clock, frame counter)
+// moves once per frame; a view shows the whole of it, framed for its own
+// shape, from the same eye: its rectangle, viewport and camera, and its own
+// trails (kept image or kept back buffer). Two views of the same size show
+// the same picture. A host with several monitors or outputs places one view
+// per monitor, in one drawable (a viewport and scissor each) or each in a
+// drawable of its own (all drawn with the same GL context).
+//
+// Until a host places views (resizeView places one) there is one, drawn
+// into whatever viewport and camera GL holds.
+
+// Where a view lies: its rectangle in pixels of the drawable it is drawn
+// into, from that drawable's top-left corner (as window systems give
+// monitors and outputs), and the drawable's size.
+struct ViewPlace {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t drawableWidth = 0;
+    uint32_t drawableHeight = 0;
+};
+inline bool operator==(const ViewPlace& a, const ViewPlace& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+           a.drawableWidth == b.drawableWidth && a.drawableHeight == b.drawableHeight;
+}
+inline bool operator!=(const ViewPlace& a, const ViewPlace& b) { return !(a == b); }
+
+constexpr uint32_t kMaxViews = 16;
+
+// Replaces the views by one per place, in order (places past kMaxViews, and
+// those with no area, are left out). A view whose place is unchanged keeps
+// its trails; any other starts from black, as a new window does. A view
+// that is gone releases its GL objects, so the context the frames are drawn
+// in must be current. The first view's viewport and camera are loaded.
+void placeViews(const ViewPlace* places, uint32_t count);
+uint32_t viewCount();
+// The place of view index (an unplaced view's is all zero).
+ViewPlace viewPlace(uint32_t index);
+
+// Once per frame, before its views are drawn: the blobs move to their places
+// at this frame's time, the caustics frame is picked, and the clock and the
+// frame counter step on.
+void stepScene();
 
 // Makes the Windows directory current, loads and uploads the scene, gives
 // the global surface its scene values and draws every blob's random motion.
-// On a failure it has shown why and returns a status other than Ok.
-SaverStatus setupScene();
+// On a failure it has shown why and returns a status other than Ok. The
+// load log (what was loaded, or what could not be read) goes to `loadLog`:
+// the saver's standard output, or what the module keeps until it knows the
+// load failed.
+SaverStatus setupScene(std::ostream& loadLog = std::cout);
 
 // The frames are drawn in a newly made GL context from now on: what they kept
 // of an earlier one is dropped without touching GL (glContextMade: the GL
@@ -78,5 +143,11 @@ struct FrameStyle {
     bool wireframe = false;  // the surface's triangles as outlines; fade and trails as ever
 };
 
-// One frame into the back buffer; the host swaps it.
+// View index of the frame stepScene last made, into the current drawable:
+// its viewport, scissor and camera are loaded when another view's were, then
+// its trails, the fade and the surface seen by its camera. The host swaps
+// the drawable once every view in it is drawn.
+void drawView(uint32_t index, const FrameStyle& style = FrameStyle());
+
+// One frame into the back buffer: stepScene, then every view; the host swaps it.
 void drawFrame(const FrameStyle& style = FrameStyle());

@@ -99,14 +99,14 @@ void drawBlobMotions()
     }
 }
 
-SaverStatus setupScene()
+SaverStatus setupScene(std::ostream& loadLog)
 {
-    if (!enterWindowsDirectory(std::cout))
+    if (!enterWindowsDirectory(loadLog))
         return failSceneLoad();
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.
-    if (resources.load(kSceneFile, &std::cout) != 0 || resources.shaders.count == 0)
+    if (resources.load(kSceneFile, &loadLog) != 0 || resources.shaders.count == 0)
         return failSceneLoad();
 
     renderDevice.loadMultitexture(glProcAddress);

@@ -1,18 +1,20 @@
 #include "shell/surface_frames.h"
 
-#include "camera/camera.h"
+#include "camera/frustum.h"
 #include "core/worker_threads.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/polygoniser_scratch.h"
 #include "metaball/surface_worker.h"
 #include "shell/frame.h"
+#include "shell/saver_core.h"
 
 namespace {
 
 struct SurfaceFrames {
     bool decided = false;  // the setting has been read, or a caller chose
     bool workerOn = true;
-    SurfaceWorker worker;
+    SurfaceWorker workers[kMaxViews];   // each makes its thread on its first job
+    SurfaceMesh ownMeshes[kMaxViews];   // the frames polygonised here
     SurfaceFrameCounts counts;
 };
 
@@ -30,33 +32,41 @@ void decideOnce(SurfaceFrames& f)
     f.workerOn = workerThreadsAllowed();
 }
 
-// The frame's own polygonisation, on this thread, into the surface's mesh.
-const SurfaceMesh& polygoniseHere()
+// A view's frame polygonised on this thread, in the node ring and tree the
+// surface's own polygonise uses.
+const SurfaceMesh& polygoniseHere(const Frustum& frustum, SurfaceMesh& out)
 {
     static PolygoniserScratch scratch(nodePool, surface.octree);
-    surface.polygoniseInto(camera.frustum, scratch, surface.mesh);
-    return surface.mesh;
+    surface.polygoniseInto(frustum, scratch, out);
+    return out;
+}
+
+void dropJobs(SurfaceFrames& f)
+{
+    for (SurfaceWorker& worker : f.workers)
+        worker.finish(surface, Frustum());
 }
 
 }  // namespace
 
-const SurfaceMesh& polygoniseFrame(double nextTime)
+const SurfaceMesh& polygoniseView(uint32_t view, const Frustum& frustum, double nextTime)
 {
     SurfaceFrames& f = frames();
     decideOnce(f);
-    const bool jobInHand = f.worker.jobInHand();
-    const SurfaceMesh* mesh = f.worker.finish(surface, camera.frustum);
+    SurfaceWorker& worker = f.workers[view];
+    const bool jobInHand = worker.jobInHand();
+    const SurfaceMesh* mesh = worker.finish(surface, frustum);
     if (mesh != nullptr) {
         ++f.counts.fromWorker;
     } else {
         ++(jobInHand ? f.counts.polygonisedAgain : f.counts.withoutWorker);
-        mesh = &polygoniseHere();
+        mesh = &polygoniseHere(frustum, f.ownMeshes[view]);
     }
     if (f.workerOn) {
-        MetaballSurface& next = f.worker.nextInputs();
+        MetaballSurface& next = worker.nextInputs();
         copyInputs(surface, next);
         moveBlobs(next, nextTime);
-        f.worker.start(camera.frustum);
+        worker.start(frustum);
     }
     return *mesh;
 }
@@ -71,7 +81,7 @@ void useSurfaceWorker(bool on)
     f.decided = true;
     f.workerOn = on;
     if (!on)
-        f.worker.finish(surface, camera.frustum);
+        dropJobs(f);
 }
 
 bool surfaceWorkerInUse()

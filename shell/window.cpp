@@ -1,9 +1,11 @@
 #include "shell/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
+#include "platform/monitors.h"
 #include "platform/window.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
@@ -81,7 +83,59 @@ void trackMouseTravel()
         postQuitMessage(0);
 }
 
+// The part of each monitor the window covers, in the window's own
+// coordinates; one view over the whole window where it covers none.
+void placeMonitorViews()
+{
+    const int64_t width = saverView.windowWidth;
+    const int64_t height = saverView.windowHeight;
+    Point origin;
+    const MonitorLayout layout = readMonitorLayout();
+    saverWindowState.refreshHz = layout.refreshHz;
+    ViewPlace places[kMaxMonitors];
+    uint32_t count = 0;
+    if (clientToScreen(saverWindowState.window, origin))
+        for (uint32_t i = 0; i < layout.count; ++i) {
+            const MonitorArea& m = layout.monitors[i];
+            const int64_t left = std::max<int64_t>(m.x - origin.x, 0);
+            const int64_t top = std::max<int64_t>(m.y - origin.y, 0);
+            const int64_t right = std::min<int64_t>(m.x - origin.x + m.width, width);
+            const int64_t bottom = std::min<int64_t>(m.y - origin.y + m.height, height);
+            if (right <= left || bottom <= top)
+                continue;
+            ViewPlace& p = places[count++];
+            p.x = int32_t(left);
+            p.y = int32_t(top);
+            p.width = uint32_t(right - left);
+            p.height = uint32_t(bottom - top);
+            p.drawableWidth = uint32_t(width);
+            p.drawableHeight = uint32_t(height);
+        }
+    if (count == 0)
+        resizeView(uint32_t(width), int32_t(height));
+    else
+        placeViews(places, count);
+}
+
+void followWindowSize(uint32_t width, int32_t height)
+{
+    if (!saverWindowState.showsMonitors || height <= 0) {
+        resizeView(width, height);
+        return;
+    }
+    saverView.windowWidth = width;
+    saverView.windowHeight = uint32_t(height);
+    placeMonitorViews();
+}
+
 }  // namespace
+
+void showEveryMonitor()
+{
+    saverWindowState.showsMonitors = true;
+    followMonitorChanges();
+    placeMonitorViews();
+}
 
 bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits)
 {
@@ -149,7 +203,10 @@ void closeWindow()
     setScreenSaverRunning(false);
 }
 
-void coverScreen(WindowHandle window)
+namespace {
+
+// Topmost, as large as the screen now is.
+void placeOverScreen(WindowHandle window)
 {
     // One pixel short of the screen's height: the saver's own proportions.
     DeviceContext* screen = acquireDeviceContext(nullptr);
@@ -157,10 +214,16 @@ void coverScreen(WindowHandle window)
     const int height = deviceCapability(screen, VERTRES) + systemMetric(SM_CYBORDER) - 2;
     if (screen != nullptr)
         releaseDeviceContext(nullptr, screen);
+    setWindowPosition(window, WINDOW_TOPMOST, 0, 0, width, height, 0);
+}
 
+}  // namespace
+
+void coverScreen(WindowHandle window)
+{
     const uint32_t style = static_cast<uint32_t>(windowLong(window, GWL_STYLE));
     setWindowLong(window, GWL_STYLE, static_cast<int32_t>(style & ~WS_DLGFRAME));
-    setWindowPosition(window, WINDOW_TOPMOST, 0, 0, width, height, 0);
+    placeOverScreen(window);
     showCursor(false);
 }
 
@@ -168,8 +231,16 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
 {
     switch (message) {
     case WM_SIZE:
-        resizeView(lowWord(static_cast<uintptr_t>(lParam)),
-                   static_cast<int32_t>(highWord(static_cast<uintptr_t>(lParam))));
+        followWindowSize(lowWord(static_cast<uintptr_t>(lParam)),
+                         static_cast<int32_t>(highWord(static_cast<uintptr_t>(lParam))));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        // The screen may have grown or shrunk with its monitors: cover it
+        // again (a new size comes back as WM_SIZE), then frame every monitor.
+        if (saverWindowState.showsMonitors) {
+            placeOverScreen(window);
+            placeMonitorViews();
+        }
         return 0;
     case WM_ACTIVATE:
         saverWindowState.active = highWord(wParam) == 0;

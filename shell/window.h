@@ -1,7 +1,8 @@
 // The saver's GL window: creating and releasing it with its rendering
 // context, covering the screen with it, keeping the view in step with its
 // size (resizeView, shell/saver_core.h), and the window procedure that
-// records keys and decides which input ends the saver. Only the stand-alone
+// records keys and decides which input ends the saver; and the window's
+// views, one per monitor. Only the stand-alone
 // saver uses it; the other hosts bring windows of their own.
 #pragma once
 
@@ -23,6 +24,9 @@ struct SaverWindowState {
     Point lastCursor;         // screen position at the last mouse move
     uint32_t mouseTravel = 0; // summed |dx| + |dy| since the first mouse move; never decreases
 
+    bool showsMonitors = false; // one view per monitor (showEveryMonitor), else one over the window
+    double refreshHz = 0;       // the monitors' highest refresh rate; 0 unknown
+
     ModuleHandle moduleInstance = nullptr;
     WindowHandle window = nullptr;
     DeviceContext* deviceContext = nullptr;     // the window's own
@@ -39,4 +43,9 @@ void closeWindow();
 // Makes the window topmost and as large as the screen; hides the cursor once
 // more.
 void coverScreen(WindowHandle window);
+// From now on the window shows one view per monitor it covers, each the
+// part of the monitor under the window, and follows the monitors as they
+// are added, removed or resized (WM_DISPLAYCHANGE) by covering the screen
+// again and placing the views afresh.
+void showEveryMonitor();
 LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

@@ -2,7 +2,7 @@
 // sizes GL takes, and uploaded (with mipmaps where its flags ask).
 //
 // Sections:
-//   Pixel formats, load-log lines and pixel helpers
+//   Pixel formats and pixel helpers
 //   Loading an image
 //   Rescaling
 //   Upload
@@ -12,20 +12,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <ostream>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
-#include <SDL_image.h>
 
-#include "core/text_file.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
-#include "texture/image_header.h"
+#include "texture/image_file.h"
 
-// ---- Pixel formats, load-log lines and pixel helpers ---------------------
+// ---- Pixel formats and pixel helpers -------------------------------------
 
 const SDL_PixelFormat Rgba8888Format = {
     nullptr,                                        // palette
@@ -38,42 +35,6 @@ const SDL_PixelFormat Rgba8888Format = {
 };
 
 namespace {
-
-// The load log's lines about one image file; each is followed by the file
-// name and a closing single quote.
-constexpr char kCannotLoadImage[] = "Error: cannot load image '";
-constexpr char kImageTooLarge[] = "Error: image too large '";
-
-// The pixel depths SDL converts from. A file cut inside its header can
-// decode to a surface of none of them, or without pixels or area, from
-// fields the decoder never read.
-constexpr uint8_t kImageBitsPerPixel[] = {8, 15, 16, 24, 32};
-
-void logImageLine(std::ostream* log, const char* text, const char* name)
-{
-    if (log != nullptr)
-        *log << text << (name != nullptr ? name : "") << '\'' << '\n' << std::flush;
-}
-
-void logTooLarge(std::ostream* log, const char* name, int64_t width, int64_t height)
-{
-    if (log != nullptr)
-        *log << kImageTooLarge << (name != nullptr ? name : "") << "' (" << width << " x "
-             << height << ")\n"
-             << std::flush;
-}
-
-bool isDecodedImage(const SDL_Surface* surface)
-{
-    const SDL_PixelFormat* format = surface->format;
-    if (format == nullptr || surface->pixels == nullptr || surface->w <= 0 || surface->h <= 0)
-        return false;
-    if (std::find(std::begin(kImageBitsPerPixel), std::end(kImageBitsPerPixel),
-                  format->BitsPerPixel) == std::end(kImageBitsPerPixel))
-        return false;
-    return format->BytesPerPixel == (format->BitsPerPixel + 7) / 8 &&
-           surface->pitch >= surface->w * format->BytesPerPixel;
-}
 
 // SDL 1.2 takes formats as non-const pointers but only reads them.
 SDL_PixelFormat* rgbaFormat() { return const_cast<SDL_PixelFormat*>(&Rgba8888Format); }
@@ -147,34 +108,19 @@ void Texture::freeImage()
 
 int Texture::loadImage(const char* name, std::ostream* log)
 {
-    // Only regular files are handed to the decoder: a device or FIFO named
-    // in a pool file would otherwise block the load.
-    const bool regular = isRegularFile(name);
-    const DeclaredImageSize declared = regular ? readDeclaredImageSize(name) : DeclaredImageSize{};
-    if (declared.known && !fitsAsRgba(declared.width, declared.height)) {
-        logTooLarge(log, name, declared.width, declared.height);
-        return -1;
-    }
-    SDL_Surface* decoded = regular ? IMG_Load(name) : nullptr;
-    if (decoded == nullptr || !isDecodedImage(decoded)) {
-        if (decoded != nullptr)
-            SDL_FreeSurface(decoded);
-        logImageLine(log, kCannotLoadImage, name);
-        return -1;
-    }
-    // Converting or reducing it would overflow SDL's 32-bit surface sizes.
-    if (!fitsAsRgba(decoded->w, decoded->h)) {
-        logTooLarge(log, name, decoded->w, decoded->h);
-        SDL_FreeSurface(decoded);
+    DecodedImage decoded = decodeImageFile(name);
+    if (decoded.surface == nullptr) {
+        if (log != nullptr)
+            *log << decoded.refusal << std::flush;
         return -1;
     }
     freeImage();
 
-    if (decoded->format->BytesPerPixel == 1) {
-        image = decoded;  // the pool decides about 8-bit images once it knows the flags
+    if (decoded.surface->format->BytesPerPixel == 1) {
+        image = decoded.surface;  // the pool decides about 8-bit images once it knows the flags
     } else {
-        image = SDL_ConvertSurface(decoded, rgbaFormat(), 0);
-        SDL_FreeSurface(decoded);
+        image = SDL_ConvertSurface(decoded.surface, rgbaFormat(), 0);
+        SDL_FreeSurface(decoded.surface);
         if (image == nullptr)
             return -1;
     }

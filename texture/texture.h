@@ -37,10 +37,10 @@ struct Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Decodes the file, normalises it to 8-bit or RGBA and reduces it to the
-    // texture limit. 0 on success; -1 on failure, with a log line only when
-    // the file could not be decoded, decoded to no image, or is too large to
-    // be converted (the record is then left as it was).
+    // Decodes the file (texture/image_file.h), normalises it to 8-bit or
+    // RGBA and reduces it to the texture limit. 0 on success; -1 on failure,
+    // with the refusal's log lines when the file was not decoded (the record
+    // is then left as it was).
     int loadImage(const char* fileName, std::ostream* log);
     void freeImage();
     // Nearest-sample reduction of the current image into a pixel buffer of

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the screen saver and its scene, then runs it on the shipped scene:
-# full screen on $DISPLAY when one is open; otherwise on a private Xvfb for a
+# full screen on the Wayland compositor $WAYLAND_DISPLAY names, or on
+# $DISPLAY when one is open; otherwise on a private Xvfb for a
 # few seconds, saving a screenshot. First installs (as root, on Debian 12)
 # the packages that building and running it need, and nothing else. It builds
 # only the saver and the scene, quietly: the output of apt, the build and the
@@ -24,6 +25,10 @@ fresh=""
 quietly "configuring the build" cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_WERROR=ON $fresh
 quietly "the build" cmake --build "$BUILD" -j "$JOBS" --target morva morva_scene
 
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "morva: running on the Wayland compositor $WAYLAND_DISPLAY; press a key, click or move the mouse to stop"
+    exec "$MORVA" s
+fi
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "morva: running on $DISPLAY; press Escape, click or move the mouse to stop"
     exec "$MORVA" s

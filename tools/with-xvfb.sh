@@ -15,6 +15,9 @@ trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$DIR"' EXIT INT TERM
 DISPLAY_NUMBER=$(head -n 1 <"$DIR/display")
 [ -n "$DISPLAY_NUMBER" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
+# Everything run here draws on this server: a Wayland session the command
+# was started from would otherwise take the saver's run mode.
+unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?
 exit $status

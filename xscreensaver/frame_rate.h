@@ -6,7 +6,9 @@
 // FrameRateOverlay draws the text over the finished frame. It is drawn after
 // the frame has kept its image for the trails and before the swap, so it is
 // seen in this frame only and never fades into the next ones. It leaves the
-// GL state as it found it, so the shader state cache stays right.
+// GL state as it found it, so the shader state cache stays right. Its size
+// follows the screen's resolution: 96 dpi draws it at its own size, 192 dpi
+// twice as large (overlayScale), as the bundled hacks' overlay grows.
 #pragma once
 
 #include <string>
@@ -28,11 +30,18 @@ private:
     std::string text_;
 };
 
+// How much larger than at 96 dpi the overlay is drawn on a screen of this
+// resolution: dpi / 96, never less than 1 (smaller text would be hard to
+// read) nor more than 4.
+double overlayScale(double dpi);
+
 class FrameRateOverlay {
 public:
-    // Needs the window's GL context current. False when no font can be had
-    // (the frames are then drawn without the overlay).
-    bool open();
+    // Needs the window's GL context current. The text's font is asked for at
+    // `scale` times its size at 96 dpi, its box and margin likewise. False
+    // when no font can be had (the frames are then drawn without the
+    // overlay).
+    bool open(double scale);
     // Draws the text into the bottom left corner of the current viewport.
     void draw(const std::string& text) const;
     // While the context is still current.
@@ -40,4 +49,6 @@ public:
 
 private:
     GlTextFont font_;
+    int margin_ = 0;
+    int padding_ = 0;
 };

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         return 0;
     case ModuleAction::Usage:
         std::fprintf(stderr, "morva: %s\n%s\n", options.error.c_str(), kModuleUsage);
-        return kUsageExitCode;
+        return exitCodeNumber(kUsageExitCode);
     case ModuleAction::Run:
         break;
     }
@@ -37,5 +37,5 @@ int main(int argc, char** argv)
     const ModuleEnd end = runModule(options);
     if (!end.setupFailed)
         endByStopSignal();
-    return end.exitCode;
+    return exitCodeNumber(end.exitCode);
 }

@@ -4,7 +4,11 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cmath>
+#include <iostream>
+#include <sstream>
 
+#include "gl/render_device.h"
 #include "platform/host_window.h"
 #include "shell/saver_core.h"
 #include "xscreensaver/frame_rate.h"
@@ -29,6 +33,7 @@ HostWindowRequest windowRequest(const ModuleOptions& options)
     request.width = kOwnWindowWidth;
     request.height = kOwnWindowHeight;
     request.geometry = options.geometry;
+    request.synchronous = options.synchronous;
     request.title = kModuleTitle;
     request.className = kModuleWindowClass;
     return request;
@@ -62,14 +67,24 @@ timespec later(timespec t, long microseconds)
 // Sleeps until the frame that started at `start` has taken `delay`
 // microseconds. A frame that already took longer starts the next one at
 // once: a slow frame is not made up for by rushing the ones after it. A stop
-// signal cuts the sleep short.
-void waitForNextFrame(const timespec& start, long delay)
+// signal cuts the sleep short, and so does anything from the server: what
+// came is read at once, so a window destroyed or closed during a long delay
+// ends the wait (false) rather than the next frame. A resize is only noted;
+// the next frame comes when it is due.
+bool waitForNextFrame(HostWindow* window, const timespec& start, long delay)
 {
     if (delay <= 0)
-        return;
-    const timespec due = later(start, delay);
-    while (!stopSignal && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+        return true;
+    const double due = seconds(later(start, delay));
+    while (!stopSignal) {
+        const double left = due - seconds(now());
+        if (left <= 0)
+            return true;
+        const int timeoutMs = static_cast<int>(std::ceil(left * 1000.0));
+        if (waitForHostWindowEvents(window, timeoutMs) && !pumpHostWindow(window))
+            return false;
     }
+    return true;
 }
 
 struct FrameLoop {
@@ -80,16 +95,26 @@ struct FrameLoop {
     FrameRateCounter counter;
 };
 
-// Reads the host's events between frames without ever waiting for them.
-void drawUntilStopped(FrameLoop& loop)
+// Whether the GL can draw the window at its size; when it cannot, a line
+// on standard error has said so.
+bool fitsGl(HostWindowSize size)
+{
+    return RenderDevice::windowFits(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height));
+}
+
+// Reads the host's events between frames, and while it waits for the next.
+// False when the window has grown beyond what the GL can draw.
+bool drawUntilStopped(FrameLoop& loop)
 {
     HostWindowSize shown = hostWindowSize(loop.window);
     while (!stopSignal) {
         const timespec start = now();
         if (!pumpHostWindow(loop.window))
-            return;
+            return true;
         const HostWindowSize size = hostWindowSize(loop.window);
         if (size != shown) {
+            if (!fitsGl(size))
+                return false;
             followSize(size);
             shown = size;
         }
@@ -98,10 +123,10 @@ void drawUntilStopped(FrameLoop& loop)
             loop.counter.frameShown(seconds(start));
             loop.overlay->draw(loop.counter.text());
         }
-        if (!presentHostFrame(loop.window))
-            return;
-        waitForNextFrame(start, loop.delay);
+        if (!presentHostFrame(loop.window) || !waitForNextFrame(loop.window, start, loop.delay))
+            return true;
     }
+    return true;
 }
 
 }  // namespace
@@ -113,18 +138,28 @@ void installStopSignals()
     sigemptyset(&action.sa_mask);
     for (int signal : kStopSignals)
         sigaction(signal, &action, nullptr);
+    // A closed standard output or error makes the writes to it fail instead
+    // of ending the module with its window and context unreleased.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 ModuleEnd runModule(const ModuleOptions& options)
 {
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     if (!attachGlContext(window)) {
         closeHostWindow(window);
-        return ModuleEnd{kModuleFailureExitCode, false};
+        return ModuleEnd{ExitCode::Failure, false};
     }
     useNewGlContext();
+    // Before anything is drawn or swapped, which the driver cannot do beyond
+    // its limit.
+    if (!fitsGl(hostWindowSize(window))) {
+        closeHostWindow(window);
+        return ModuleEnd{ExitCode::Failure, false};
+    }
     // The overlay is drawn over each finished frame, so it needs the copy
     // scheme to stay out of the trails; only without it is the GL asked
     // whether it keeps the back buffer (the probe swaps once).
@@ -133,9 +168,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     followSize(hostWindowSize(window));
     // A failure has been told on standard error; what the module holds of
     // the server goes back before the process ends (a given window is not
-    // ours and stays).
-    const SaverStatus status = setupScene();
+    // ours and stays). The load log is shown only then: under the daemon a
+    // module that starts well says nothing.
+    std::ostringstream loadLog;
+    const SaverStatus status = setupScene(loadLog);
     if (status != SaverStatus::Ok) {
+        std::cout << loadLog.str() << std::flush;
         closeHostWindow(window);
         return ModuleEnd{saverExitCode(status), true};
     }
@@ -145,12 +183,12 @@ ModuleEnd runModule(const ModuleOptions& options)
     loop.style.wireframe = options.wireframe;
     loop.delay = options.frameDelay;
     FrameRateOverlay overlay;
-    if (options.showFrameRate && overlay.open())
+    if (options.showFrameRate && overlay.open(overlayScale(currentScreenDpi())))
         loop.overlay = &overlay;
-    drawUntilStopped(loop);
+    const bool drawable = drawUntilStopped(loop);
     overlay.close();
     closeHostWindow(window);
-    return ModuleEnd{0, false};
+    return ModuleEnd{drawable ? ExitCode::Ok : ExitCode::Failure, false};
 }
 
 void endByStopSignal()

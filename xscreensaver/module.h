@@ -10,6 +10,8 @@
 // finished frame after the trails have kept it.
 #pragma once
 
+#include "core/exit_code.h"
+
 #include "xscreensaver/options.h"
 
 constexpr char kModuleTitle[] = "morva!";
@@ -18,7 +20,6 @@ constexpr char kModuleTitle[] = "morva!";
 constexpr char kModuleWindowClass[] = "OpenGL";
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
-constexpr int kModuleFailureExitCode = 1;  // no display, no such window, no GL
 
 // SIGTERM, SIGINT and SIGHUP end the frame loop at the next frame (or sleep)
 // instead of the process at once, so the context is released on the way out.
@@ -26,16 +27,15 @@ void installStopSignals();
 
 // How runModule ended: the exit code, and whether it was the scene's
 // set-up that failed. That ends the process with the set-up status's code
-// (1 for a scene that cannot be loaded, -1 for a GL error while uploading
-// it) even when a stop signal came meanwhile.
+// even when a stop signal came meanwhile.
 struct ModuleEnd {
-    int exitCode = 0;
+    ExitCode exitCode = ExitCode::Ok;
     bool setupFailed = false;
 };
 
 // Opens the window, sets the scene up and draws until stopped. The exit
-// code is 0 for a stop or a vanished window, 1 when the window or its GL
-// context cannot be had, or the set-up status's.
+// code is Ok for a stop or a vanished window, Failure when there is no
+// display, no such window or no GL context for it, or the set-up status's.
 ModuleEnd runModule(const ModuleOptions& options);
 
 // After runModule, unless the set-up failed: when a stop signal ended it,

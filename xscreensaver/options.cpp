@@ -4,12 +4,14 @@
 // Sections:
 //   Option tables and helpers
 //   Value parsers
+//   Resources
 //   The command line
 
 #include "xscreensaver/options.h"
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr uint64_t kLargestWindowId = 0xFFFFFFFFu;  // X resource ids are 32-bit
+// X coordinates are signed 16-bit: no part of a window beyond them can be
+// drawn, and Xlib cuts a larger size to its low 16 bits without a word.
+constexpr unsigned long kLargestXCoordinate = 32767;
 
 // getopt_long hands back one of these for each option it recognises.
 enum OptionCode {
@@ -37,6 +42,9 @@ enum OptionCode {
     kOptionInstall,
     kOptionNoInstall,
     kOptionMono,
+    kOptionPair,
+    kOptionSync,
+    kOptionXrm,
     kOptionHelp,
     kOptionVersion,
 };
@@ -55,7 +63,11 @@ const option kLongOptions[] = {
     {"visual", required_argument, nullptr, kOptionVisual},
     {"install", no_argument, nullptr, kOptionInstall},
     {"no-install", no_argument, nullptr, kOptionNoInstall},
+    {"noinstall", no_argument, nullptr, kOptionNoInstall},
     {"mono", no_argument, nullptr, kOptionMono},
+    {"pair", no_argument, nullptr, kOptionPair},
+    {"sync", no_argument, nullptr, kOptionSync},
+    {"xrm", required_argument, nullptr, kOptionXrm},
     {"help", no_argument, nullptr, kOptionHelp},
     {"h", no_argument, nullptr, kOptionHelp},
     {"version", no_argument, nullptr, kOptionVersion},
@@ -76,6 +88,25 @@ int digitValue(char c, int base)
     else if (c >= 'A' && c <= 'F')
         value = c - 'A' + 10;
     return value < base ? value : -1;
+}
+
+// Whether every number in a geometry is within X's coordinates. Checked on
+// the text: XParseGeometry itself overflows on long numbers.
+bool geometryWithinX(const char* text)
+{
+    for (const char* c = text; *c != '\0';) {
+        if (*c < '0' || *c > '9') {
+            ++c;
+            continue;
+        }
+        unsigned long value = 0;
+        for (; *c >= '0' && *c <= '9'; ++c) {
+            value = value * 10 + static_cast<unsigned long>(*c - '0');
+            if (value > kLargestXCoordinate)
+                return false;
+        }
+    }
+    return true;
 }
 
 ModuleOptions mistake(std::string error)
@@ -166,6 +197,64 @@ bool parseFrameDelay(const char* text, long& delay)
     return true;
 }
 
+// ---- Resources -----------------------------------------------------------
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool parseResourceBoolean(std::string text, bool& value)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kTrue[] = {"true", "on", "yes", "1"};
+    static const char* const kFalse[] = {"false", "off", "no", "0"};
+    for (const char* word : kTrue) {
+        if (text == word) {
+            value = true;
+            return true;
+        }
+    }
+    for (const char* word : kFalse) {
+        if (text == word) {
+            value = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string applyModuleResource(const char* line, ModuleOptions& options)
+{
+    const std::string text = line == nullptr ? "" : line;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return "";  // no resource, as a resource file would ignore it
+    const std::string name = trimmed(text.substr(0, colon));
+    const std::string value = trimmed(text.substr(colon + 1));
+    const size_t separator = name.find_last_of(".*");
+    const std::string resource = separator == std::string::npos ? name : name.substr(separator + 1);
+    const std::string mistake = "-xrm " + text + ": not a value for " + resource;
+    if (resource == "delay" || resource == "Delay")
+        return parseFrameDelay(value.c_str(), options.frameDelay) ? "" : mistake;
+    if (resource == "doFPS" || resource == "DoFPS")
+        return parseResourceBoolean(value, options.showFrameRate) ? "" : mistake;
+    if (resource == "wireframe" || resource == "Wireframe")
+        return parseResourceBoolean(value, options.wireframe) ? "" : mistake;
+    return "";
+}
+
 // ---- The command line ----------------------------------------------------
 
 ModuleOptions parseModuleOptions(int argc, const char* const* argv, const char* environmentWindow)
@@ -213,12 +302,26 @@ ModuleOptions parseModuleOptions(int argc, const char* const* argv, const char* 
         case kOptionGeometry:
             if (!parseHostGeometry(value, options.geometry))
                 return mistake(std::string("not a geometry (WxH+X+Y): ") + value);
+            if (!geometryWithinX(value))
+                return mistake(std::string("-geometry beyond what X can make (at most ") +
+                               std::to_string(kLargestXCoordinate) +
+                               " pixels a side and as an offset): " + value);
             break;
         case kOptionVisual:
         case kOptionInstall:
         case kOptionNoInstall:
         case kOptionMono:
+        case kOptionPair:
             break;
+        case kOptionSync:
+            options.synchronous = true;
+            break;
+        case kOptionXrm: {
+            std::string error = applyModuleResource(value, options);
+            if (!error.empty())
+                return mistake(std::move(error));
+            break;
+        }
         case kOptionHelp:
             return onlyAction(ModuleAction::Help);
         case kOptionVersion:

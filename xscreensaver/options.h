@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/exit_code.h"
 #include "platform/host_window.h"
 
 enum class ModuleAction {
     Run,      // draw into `target`
     Help,     // print the usage on standard output, exit 0
     Version,  // print the program name and version on standard output, exit 0
-    Usage,    // a mistake: `error` and the usage on standard error, exit 2
+    Usage,    // a mistake: `error` and the usage on standard error, exit 1
 };
 
 // Microseconds a frame takes at least, from one frame's start to the next:
@@ -33,6 +34,7 @@ struct ModuleOptions {
     bool wireframe = false;                 // -wireframe: the surface as lines
     std::string displayName;                // -display; empty: $DISPLAY
     HostGeometry geometry;                  // -geometry, for a window of our own
+    bool synchronous = false;               // -sync: every X request waits for its reply
     std::string error;                      // Usage only: what was wrong, without a newline
 };
 
@@ -40,8 +42,10 @@ constexpr char kModuleName[] = "morva";
 constexpr char kModuleUsage[] =
     "usage: morva [-root | -window | -window-id ID] [-delay USECS] [-fps | -no-fps]\n"
     "             [-wireframe] [-display NAME] [-geometry WxH+X+Y] [-visual NAME]\n"
-    "             [-install] [-mono] [-help] [-version]";
-constexpr int kUsageExitCode = 2;
+    "             [-install | -noinstall] [-mono] [-pair] [-sync] [-xrm RESOURCE]\n"
+    "             [-help] [-version]";
+// What the bundled hacks exit with for a command line they do not take.
+constexpr ExitCode kUsageExitCode = ExitCode::Failure;
 
 // Whether the module knows an option, by its full name without dashes
 // ("delay"), and whether it takes a value: what a settings entry may pass.
@@ -55,6 +59,15 @@ bool parseWindowId(const char* text, uint64_t& id);
 // A frame delay: decimal microseconds, 0 to kLongestFrameDelay.
 bool parseFrameDelay(const char* text, long& delay);
 
+// One -xrm RESOURCE, "name: value" as in a resource file, where the name's
+// last component (after the last '.' or '*') picks the resource: "delay"
+// (as -delay), "doFPS" (as -fps / -no-fps) and "wireframe", by name or by
+// class ("Delay", "DoFPS", "Wireframe"), with the booleans Xt takes (true,
+// false, on, off, yes, no, 1, 0; any case). Resources the module does not
+// have, and lines that are no resource, change nothing. Returns the mistake
+// for a value the resource cannot take, or an empty string.
+std::string applyModuleResource(const char* line, ModuleOptions& options);
+
 // Which window, in this order of precedence:
 //   -window-id ID        that window;
 //   XSCREENSAVER_WINDOW  (environmentWindow, when set and not empty) that
@@ -63,9 +76,12 @@ bool parseFrameDelay(const char* text, long& delay);
 //   -root / -window      the (virtual) root window / a window of our own,
 //                        whichever comes last; a window of our own when
 //                        neither is given.
-// -visual, -install and -mono are accepted and change nothing: the host's
-// window brings its own visual and colours, and our own window always takes
-// the best RGBA visual. -h, -help and -version end the parsing at once.
+// -visual, -install, -noinstall and -mono are accepted and change nothing:
+// the host's window brings its own visual and colours, and our own window
+// always takes the best RGBA visual. -pair, screenhack's side-by-side test
+// of two instances, is accepted and draws the one view. -sync asks for a
+// synchronous X connection, -xrm sets a resource in the order given with
+// the other options. -h, -help and -version end the parsing at once.
 // argv holds the arguments after the program name.
 ModuleOptions parseModuleOptions(int argc, const char* const* argv,
                                  const char* environmentWindow);

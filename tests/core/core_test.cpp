@@ -7,15 +7,9 @@
 #include "core/cexception.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "support/vector_expect.h"
 
 namespace {
-
-void expectVector(const Vector3& v, float x, float y, float z)
-{
-    EXPECT_FLOAT_EQ(v.x, x);
-    EXPECT_FLOAT_EQ(v.y, y);
-    EXPECT_FLOAT_EQ(v.z, z);
-}
 
 struct NormaliseCase {
     Vector3 in;

@@ -42,4 +42,17 @@ cat "$WORK/out"
 grep -qxF "erreur : datas untrouvable" "$WORK/out" || fail "no message for the missing scene"
 own_server_left && fail "the private Xvfb outlived a failed set-up"
 [ -e "$WORK/none.png" ] && fail "a picture was written without a scene"
-echo "PASS: picture mean $mean; a missing scene ends with 1 and no server left"
+# Two monitors in the picture: both lit, black where neither is, and a
+# monitor that does not fit the picture refused as a bad command line.
+env -u DISPLAY "$PREVIEW" --size 200x120 --monitors 120x90+0+0,80x120+120+0 --frames 40 \
+    --out "$WORK/monitors.png" >"$WORK/out" 2>&1 || { cat "$WORK/out"; fail "two monitors failed"; }
+region_mean() { convert "$WORK/monitors.png" -crop "$1" +repage -format "%[fx:mean]" info:; }
+for area in 120x90+0+0 80x120+120+0; do
+    awk -v m="$(region_mean $area)" 'BEGIN { exit !(m > 0.02) }' || fail "monitor $area is black"
+done
+awk -v m="$(region_mean 120x30+0+90)" 'BEGIN { exit !(m == 0) }' || fail "drawn where no monitor is"
+status=0
+env -u DISPLAY "$PREVIEW" --size 200x120 --monitors 120x90+100+0 --out "$WORK/bad.png" \
+    >"$WORK/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "exit status $status for a monitor outside the picture, expected 2"
+echo "PASS: picture mean $mean; two monitors framed apart; a missing scene ends with 1 and no server left"

@@ -31,7 +31,7 @@ void setUpIn(const std::string& windowsDir)
 {
     setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
     setenv("MORVA_MESSAGEBOX", "stderr", 1);
-    std::exit(saverExitCode(setupScene()));
+    std::exit(exitCodeNumber(saverExitCode(setupScene())));
 }
 
 // A death-test child leaves through exit(), which runs static destructors but

@@ -74,7 +74,7 @@ struct WorkerFrames : testing::Test {
     bool frameMatchesPlain(double time, double nextTime)
     {
         moveBlobs(time);
-        const SurfaceMesh& mesh = polygoniseFrame(nextTime);
+        const SurfaceMesh& mesh = polygoniseView(0, camera.frustum, nextTime);
         glTrace.clear();
         surface.submit(mesh);
         submitted.swap(glTrace.calls);

@@ -20,9 +20,7 @@ void* lookUpActiveTexture(const char* name)
 
 std::vector<std::string> fadeCalls(RenderDevice& device, float alpha, GLbitfield clearMask)
 {
-    glTrace.clear();
-    device.fadeScreen(alpha, clearMask);
-    return describe(glTrace.calls);
+    return callsMadeBy([&] { device.fadeScreen(alpha, clearMask); });
 }
 }  // namespace
 

@@ -61,7 +61,10 @@ runs_on_installed_scene() {
     (cd / && exec "$@") >"$WORK/run.out" 2>"$WORK/run.err" &
     PID=$!
     i=0
-    until grep -qF "Successfully loaded" "$WORK/run.out"; do
+    # The saver shows its load log; the module, silent when all is well, is
+    # known to be loading once it has entered the data directory.
+    until { [ "$what" = saver ] && grep -qF "Successfully loaded" "$WORK/run.out"; } ||
+          { [ "$what" = module ] && [ "$(readlink "/proc/$PID/cwd")" = "$WINDOWS_DIR" ]; }; do
         kill -0 "$PID" 2>/dev/null || fail "the installed $what ended without loading the scene"
         i=$((i + 1)); [ $i -gt 300 ] && fail "the installed $what did not load the scene"
         sleep 0.1
@@ -70,6 +73,7 @@ runs_on_installed_scene() {
     [ "$cwd" = "$WINDOWS_DIR" ] || fail "the installed $what loaded its scene from $cwd, not $WINDOWS_DIR"
     sleep 1
     kill -0 "$PID" 2>/dev/null || fail "the installed $what ended on its own"
+    [ "$what" = module ] && [ -s "$WORK/run.out" ] && fail "the installed module wrote on standard output"
     kill -TERM "$PID"
     status=0
     wait "$PID" || status=$?
@@ -101,8 +105,9 @@ check_layout() {
         grep -q "^\.TH .* \"morva! $VERSION\"" "$PREFIX/share/man/man6/$page" ||
             fail "the man page $page does not show version $VERSION"
     done
-    grep -qF "<prefix>/$DATA/morva/###morva!_data###/" "$PREFIX/share/man/man6/morva.6" ||
+    grep -qF "$PREFIX/$DATA/morva/###morva!_data###/" "$PREFIX/share/man/man6/morva.6" ||
         fail "morva.6 does not name the scene's installed place"
+    grep -qF "<prefix>" "$PREFIX/share/man/man6/morva.6" && fail "morva.6 holds a <prefix> placeholder"
 
     tree_real=$(cd "$TREE" && pwd -P)
     for program in "$BIN/morva" "$BIN/morva-preview" libexec/xscreensaver/morva; do

@@ -1,20 +1,22 @@
 #!/bin/sh
 # check_layers.sh <source root>: fails when a folder of the system includes a
-# header of a folder that is not below it, or when anything outside
-# platform/ includes an X11 or GLX header. The table is the layer order of
+# header of a folder that is not below it, a header named *_internal.h of
+# another folder, when anything outside platform/ includes an X11 or GLX
+# header, or anything outside wayland/ a Wayland or EGL one. The table is the layer order of
 # the README's "Layout": each folder, then the folders it may include.
 set -u
 ROOT=$1
 LAYERS='
 core
 platform core
+wayland core platform
 gl core
 texture core gl
 shader core gl texture
 resources core gl texture shader
 camera core
 metaball core camera shader
-shell core platform gl texture shader resources camera metaball
+shell core platform wayland gl texture shader resources camera metaball
 xscreensaver core platform gl shell
 tools/preview core platform shell
 '
@@ -25,6 +27,11 @@ trap 'rm -f "$FOUND"' EXIT
 # The folder part of every quoted include "folder/header.h" of a file.
 includedFolders() {
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(.*\)\/[^/"]*".*/\1/p' "$1"
+}
+
+# The folder part of every quoted include "folder/name_internal.h".
+internalFolders() {
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(.*\)\/[^/"]*_internal\.h".*/\1/p' "$1"
 }
 
 echo "$LAYERS" | while read -r folder allowed; do
@@ -39,9 +46,17 @@ echo "$LAYERS" | while read -r folder allowed; do
                 echo "$file: includes from $target/, which is not below $folder/" >>"$FOUND"
             fi
         done
+        for target in $(internalFolders "$file"); do
+            [ "$target" = "$folder" ] ||
+                echo "$file: includes an internal header of $target/" >>"$FOUND"
+        done
         if [ "$folder" != platform ] &&
            grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(X11/|GL/glx)' "$file"; then
             echo "$file: X11 and GLX headers belong in platform/ only" >>"$FOUND"
+        fi
+        if [ "$folder" != wayland ] &&
+           grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(wayland-|EGL/)' "$file"; then
+            echo "$file: Wayland and EGL headers belong in wayland/ only" >>"$FOUND"
         fi
     done
 done

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The layer check itself, on small trees: a sound one passes, an include
-# from a higher layer and an X11 header outside platform/ each fail.
+# from a higher layer, another folder's internal header, an X11 header
+# outside platform/ and a Wayland or EGL header outside wayland/ each fail.
 #   check_layers_selftest.sh <check_layers.sh>
 set -u
 CHECK=$1
@@ -12,13 +13,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # it may.
 soundTree() {
     rm -rf "$WORK/tree"
-    for folder in core platform gl texture shader resources camera metaball shell xscreensaver tools/preview; do
+    for folder in core platform wayland gl texture shader resources camera metaball shell xscreensaver tools/preview; do
         mkdir -p "$WORK/tree/$folder"
     done
     printf '#include "core/vector3.h"\n' >"$WORK/tree/gl/render_device.h"
     printf '#include "gl/render_device.h"\n#include "texture/texture.h"\n' >"$WORK/tree/shader/shader.cpp"
-    printf '#include <X11/Xlib.h>\n' >"$WORK/tree/platform/window.cpp"
+    printf '#include <X11/Xlib.h>\n#include "platform/x_display_internal.h"\n' >"$WORK/tree/platform/window.cpp"
     printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/xscreensaver/module.cpp"
+    printf '#include <EGL/egl.h>\n#include <wayland-client.h>\n#include "platform/system.h"\n' \
+        >"$WORK/tree/wayland/session.cpp"
+    printf '#include "wayland/wayland_session.h"\n' >"$WORK/tree/shell/wayland_saver.cpp"
 }
 
 soundTree
@@ -34,7 +38,22 @@ printf '#include "metaball/octree.h"\n' >"$WORK/tree/camera/frustum.cpp"
 sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "camera/ including metaball/ passed"
 
 soundTree
+printf '#include "platform/system.h"\n#include "platform/x_display_internal.h"\n' >"$WORK/tree/shell/window.cpp"
+sh "$CHECK" "$WORK/tree" 2>"$WORK/err" >/dev/null && fail "shell/ including an internal header of platform/ passed"
+grep -q "window.cpp: includes an internal header of platform/" "$WORK/err" || fail "the internal include is not named"
+
+soundTree
 printf '#include <GL/glx.h>\n' >"$WORK/tree/shell/window.cpp"
 sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "a GLX header in shell/ passed"
+
+for header in '<wayland-client.h>' '<EGL/egl.h>'; do
+    soundTree
+    printf '#include %s\n' "$header" >"$WORK/tree/shell/wayland_saver.cpp"
+    sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "$header in shell/ passed"
+done
+
+soundTree
+printf '#include "shell/frame.h"\n' >"$WORK/tree/wayland/views.cpp"
+sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "wayland/ including shell/ passed"
 
 echo "the layer check passes a sound tree and refuses each fault"

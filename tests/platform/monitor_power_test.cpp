@@ -4,6 +4,7 @@
 // is needed: without one, only the file speaks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,6 +68,31 @@ TEST(MonitorPowerFile, TheFilesFirstWordIsThePowerStateAndAnythingElseIsOn)
     }
     std::remove(path.c_str());
     EXPECT_EQ(monitorPower(), MonitorPower::On) << "no file";
+}
+
+// An endless file, a FIFO no one writes to and a huge first word are read
+// only as far as a word can go, without waiting: each look is one small read.
+TEST(MonitorPowerFile, NoFileHoldsUpOrSwampsTheLook)
+{
+    ScopedEnvironment noDisplay("DISPLAY", nullptr);
+    {
+        ScopedEnvironment file("MORVA_MONITOR_POWER_FILE", "/dev/zero");
+        EXPECT_EQ(monitorPower(), MonitorPower::On) << "an endless file";
+    }
+    const std::string fifo = testing::TempDir() + "morva-power-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        ScopedEnvironment file("MORVA_MONITOR_POWER_FILE", fifo.c_str());
+        EXPECT_EQ(monitorPower(), MonitorPower::On) << "a FIFO without a writer";
+    }
+    std::remove(fifo.c_str());
+    const std::string path = testing::TempDir() + "morva-power-long-" + std::to_string(getpid());
+    ScopedEnvironment file("MORVA_MONITOR_POWER_FILE", path.c_str());
+    std::ofstream(path) << "off " << std::string(1 << 20, 'x') << "\n";
+    EXPECT_EQ(monitorPower(), MonitorPower::Off) << "a first word followed by a megabyte";
+    std::ofstream(path) << std::string(1 << 20, 'o') << "\n";
+    EXPECT_EQ(monitorPower(), MonitorPower::On) << "a megabyte-long first word";
+    std::remove(path.c_str());
 }
 
 TEST(MonitorPowerFile, WithoutTheFileOrADisplayTheMonitorIsOn)

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.h"
 #include "tools/scenegen/caustics.h"
 #include "tools/scenegen/scene_writer.h"
 
@@ -357,11 +357,12 @@ TEST(RampBmp, RoundTripsThroughSdlImageWithPaddedRowsTopRowFirst)
     image.height = 3;
     for (int i = 0; i < 15; ++i)
         image.pixels.push_back(uint8_t(i * 17));
-    const fs::path path = fs::temp_directory_path() / ("morva-scenegen-bmp-" + std::to_string(getpid()) + ".bmp");
+    const std::string dir = makeTemporaryDirectory("morva-scenegen-bmp");
+    ASSERT_FALSE(dir.empty());
+    const fs::path path = fs::path(dir) / "ramp.bmp";
     const RampColour grey = {1.0f, 1.0f, 1.0f};
     ASSERT_TRUE(writeRampBmp(path.string(), image, grey));
     SurfacePtr s(IMG_Load(path.string().c_str()));
-    fs::remove(path);
     ASSERT_TRUE(s) << IMG_GetError();
     ASSERT_EQ(s->format->BytesPerPixel, 1);
     EXPECT_TRUE(hasRampPalette(s.get(), grey));
@@ -447,7 +448,9 @@ TEST_F(ShippedScene, ShaderPoolHas32FrameShadersInOrder)
 
 TEST(WriteScene, WritesTheFolderIntoAnyDirectoryAndReportsOneItCannotCreate)
 {
-    const fs::path dir = fs::temp_directory_path() / ("morva-scenegen-" + std::to_string(getpid()));
+    const std::string made = makeTemporaryDirectory("morva-scenegen");
+    ASSERT_FALSE(made.empty());
+    const fs::path dir = fs::path(made) / "not-there-yet";
     CausticSettings settings;
     settings.tileSize = 32;
     settings.frameCount = 4;
@@ -458,7 +461,6 @@ TEST(WriteScene, WritesTheFolderIntoAnyDirectoryAndReportsOneItCannotCreate)
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     EXPECT_FALSE(fs::exists(folder / "caustic04.bmp"));
     EXPECT_EQ(readLines(folder / kTexturePoolFile).front(), "4");
-    fs::remove_all(dir);
 
     EXPECT_FALSE(writeScene("/proc/morva-cannot-be-here", settings, error));
     EXPECT_NE(error.find("/proc/morva-cannot-be-here"), std::string::npos) << error;

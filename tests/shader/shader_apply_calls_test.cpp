@@ -4,7 +4,6 @@
 // Sections:
 //   The fixture
 //   Shaders applied one after another
-//   Texture units
 //   Multitexture layers
 //   Reapply and capture
 #include <gtest/gtest.h>
@@ -18,46 +17,16 @@
 #include "gl/render_device.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
+#include "support/gl_record_fixture.h"
 #include "support/gl_trace.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
 // ---- The fixture --------------------------------------------------------
 
-// Each test starts from a fresh cache, and with or without the multitexture
-// entry point.
-class ApplyCalls : public ::testing::Test {
+// A fresh record, no multitexture entry point (gl_record_fixture.h).
+class ApplyCalls : public GlRecordTest {
 protected:
-    void SetUp() override
-    {
-        glContextMade();
-        useMultitexture(false);
-        glTrace.clear();
-        glTrace.answers.next = 0;
-    }
-    void TearDown() override
-    {
-        useMultitexture(false);
-        setGlStateCaching(true);
-    }
-
-    static void useMultitexture(bool on)
-    {
-        renderDevice.multitextureAvailable = on ? 1 : 0;
-        renderDevice.activeTexture = on ? glTraceActiveTexture : nullptr;
-    }
-
-    // The calls made by f alone.
-    template <typename F>
-    static Calls callsOf(F f)
-    {
-        glTrace.clear();
-        f();
-        return describe(glTrace.calls);
-    }
-
     static TextureLayer* texture(GLuint name, GLint envMode = GL_MODULATE)
     {
         auto* t = new TextureLayer;
@@ -111,9 +80,9 @@ TEST_F(ApplyCalls, SameShaderTwiceSendsOnlyTheSwitchAndSingleCallLayers)
     color->setColor(1, 0.5f, 0, 1);
     s.addLayer(color);
 
-    EXPECT_EQ(callsOf([&] { s.apply(); }),
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }),
               join({{"glEnable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(5), {"glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}}));
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_SRC_ALPHA, GL_ZERO)", "glColor4fv({1, 0.5, 0, 1})"}));
     EXPECT_TRUE(static_cast<TextureLayer*>(s.layers[0])->configured);
     EXPECT_EQ(glStateRecord().boundTexture[0], 5);
     EXPECT_TRUE(glStateRecord().colorDirty);
@@ -126,10 +95,10 @@ TEST_F(ApplyCalls, ShaderWithoutTexturesDisablesTexturingOnce)
     Shader plain;
     plain.addLayer(new BlendLayer);
     textured.apply();
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glEnable(GL_BLEND)", "glBlendFunc(GL_ONE, GL_ZERO)"}));
     // Texturing comes back with the next texture shader; the binding is known.
-    EXPECT_EQ(callsOf([&] { textured.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}));
+    EXPECT_EQ(callsMadeBy([&] { textured.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}));
 }
 
 TEST_F(ApplyCalls, ShaderWithoutColourResetsToWhiteOnce)
@@ -139,10 +108,10 @@ TEST_F(ApplyCalls, ShaderWithoutColourResetsToWhiteOnce)
     color->setColor(0, 0, 1, 0);
     colored.addLayer(color);
     Shader plain;
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"})) << "nothing to reset at first";
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"})) << "nothing to reset at first";
     colored.apply();
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glColor4fv({1, 1, 1, 1})"}));
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glColor4fv({1, 1, 1, 1})"}));
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
     EXPECT_FALSE(glStateRecord().colorDirty);
 }
 
@@ -152,12 +121,12 @@ TEST_F(ApplyCalls, TwoTextureLayersAlternatingOnlyBind)
     first.addLayer(texture(1, GL_REPLACE));
     Shader second;
     second.addLayer(texture(2, GL_DECAL));
-    EXPECT_EQ(callsOf([&] { first.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(1, "GL_REPLACE")}));
-    EXPECT_EQ(callsOf([&] { second.apply(); }), join({{"glDisable(GL_BLEND)"}, setUp(2, "GL_DECAL")}));
+    EXPECT_EQ(callsMadeBy([&] { first.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(1, "GL_REPLACE")}));
+    EXPECT_EQ(callsMadeBy([&] { second.apply(); }), join({{"glDisable(GL_BLEND)"}, setUp(2, "GL_DECAL")}));
     // The environment stays the one sent last by a first apply (DECAL).
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(callsOf([&] { first.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
-        EXPECT_EQ(callsOf([&] { second.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
+        EXPECT_EQ(callsMadeBy([&] { first.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
+        EXPECT_EQ(callsMadeBy([&] { second.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
     }
 }
 
@@ -168,7 +137,7 @@ TEST_F(ApplyCalls, TwoTextureLayersInOneShaderBothBindOnUnitZero)
     s.addLayer(texture(2));
     s.apply();
     EXPECT_EQ(glStateRecord().boundTexture[0], 2);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)", "glBindTexture(GL_TEXTURE_2D, 2)"}));
 }
 
 TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
@@ -181,7 +150,7 @@ TEST_F(ApplyCalls, NoBindingIsKnownAtStart)
     t->configured = true;
     Shader s;
     s.addLayer(t);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 0)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 0)"}));
 }
 
 // The switch that proves the cache changes nothing, and the reset after a
@@ -194,18 +163,18 @@ TEST_F(ApplyCalls, CachingOffOrANewContextSendsEverythingAgain)
     const Calls everything = join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(4)});
 
     setGlStateCaching(false);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), everything) << "every time, not once";
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything) << "every time, not once";
     Shader plain;
-    EXPECT_EQ(callsOf([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)"}));
+    EXPECT_EQ(callsMadeBy([&] { plain.apply(); }), (Calls{"glDisable(GL_BLEND)", "glDisable(GL_TEXTURE_2D)"}));
     setGlStateCaching(true);
     s.apply();
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
 
     glContextMade();
     EXPECT_FALSE(static_cast<TextureLayer*>(s.layers[0])->configured);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
 }
 
 TEST_F(ApplyCalls, CachingOffSwitchesEveryUnitOnEveryApply)
@@ -223,41 +192,8 @@ TEST_F(ApplyCalls, CachingOffSwitchesEveryUnitOnEveryApply)
                                    setUp(11),
                                    {"glActiveTextureARB(GL_TEXTURE0_ARB)"},
                                    setUp(10)});
-    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), everything);
-}
-
-// ---- Texture units ------------------------------------------------------
-
-TEST_F(ApplyCalls, SetTextureUnitsWithTheEntryPoint)
-{
-    useMultitexture(true);
-    struct Step {
-        unsigned mask;
-        Calls expected;
-    };
-    const Step steps[] = {
-        {1, {"glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)"}},
-        {3, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)"}},  // unit 1 stays active
-        {3, {}},
-        {1, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}},
-        {2, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glDisable(GL_TEXTURE_2D)"}},
-        {0, {"glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}},
-    };
-    for (const Step& step : steps) {
-        EXPECT_EQ(callsOf([&] { setTextureUnits(step.mask); }), step.expected) << "mask " << step.mask;
-        EXPECT_EQ(glStateRecord().enabledUnits, step.mask);
-    }
-}
-
-TEST_F(ApplyCalls, SetTextureUnitsWithoutTheEntryPointSwitchesTheActiveUnit)
-{
-    EXPECT_EQ(callsOf([] { setTextureUnits(2); }), (Calls{"glEnable(GL_TEXTURE_2D)"}));
-    // Any change of a non-zero mask enables again on the one unit it has.
-    EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{"glEnable(GL_TEXTURE_2D)"}));
-    EXPECT_EQ(callsOf([] { setTextureUnits(3); }), (Calls{}));
-    EXPECT_EQ(glStateRecord().enabledUnits, 3u);
-    EXPECT_EQ(callsOf([] { setTextureUnits(0); }), (Calls{"glDisable(GL_TEXTURE_2D)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything);
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything);
 }
 
 // ---- Multitexture layers ------------------------------------------------
@@ -271,7 +207,7 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
     Shader s;
     s.addLayer(m);
     s.usesTexture = true;  // as the parser sets it
-    EXPECT_EQ(callsOf([&] { s.apply(); }),
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }),
               join({{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)",
                      "glActiveTextureARB(GL_TEXTURE1_ARB)"},
                     setUp(11, "GL_REPLACE"),
@@ -280,14 +216,14 @@ TEST_F(ApplyCalls, MultitextureLayerVisitsUnitsFromTheLast)
     EXPECT_TRUE(glStateRecord().unitSelectionDirty);
     EXPECT_EQ(glStateRecord().boundTexture[0], 10);
     EXPECT_EQ(glStateRecord().boundTexture[1], 11);
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
     m->units[0].glTexture = 12;
-    EXPECT_EQ(callsOf([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 12)"}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 12)"}));
 
     // A texture layer afterwards switches unit 1 off and works on unit 0.
     Shader single;
     single.addLayer(texture(12));
-    EXPECT_EQ(callsOf([&] { single.apply(); }),
+    EXPECT_EQ(callsMadeBy([&] { single.apply(); }),
               join({{"glDisable(GL_BLEND)", "glActiveTextureARB(GL_TEXTURE1_ARB)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}, setUp(12)}));
 }
 
@@ -298,11 +234,11 @@ TEST_F(ApplyCalls, MultitextureLayerWithoutTheEntryPointSetsUpUnitZeroOnly)
     Shader s;
     s.addLayer(m);
     s.usesTexture = true;
-    EXPECT_EQ(callsOf([&] { s.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(20)}));
+    EXPECT_EQ(callsMadeBy([&] { s.apply(); }), join({{"glDisable(GL_BLEND)", "glEnable(GL_TEXTURE_2D)"}, setUp(20)}));
     EXPECT_EQ(glStateRecord().boundTexture[1], -1);
     EXPECT_FALSE(glStateRecord().unitSelectionDirty);
-    EXPECT_EQ(callsOf([&] { m->reapply(); }), setUp(20));
-    const Calls captured = callsOf([&] { m->capture(); });
+    EXPECT_EQ(callsMadeBy([&] { m->reapply(); }), setUp(20));
+    const Calls captured = callsMadeBy([&] { m->capture(); });
     ASSERT_EQ(captured.size(), 7u);
     EXPECT_EQ(captured.front(), "glBindTexture(GL_TEXTURE_2D, 20)");
 }
@@ -315,20 +251,20 @@ TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
     Shader s;
     s.addLayer(t);
     s.apply();
-    EXPECT_EQ(callsOf([&] { t->reapply(); }), setUp(4));
+    EXPECT_EQ(callsMadeBy([&] { t->reapply(); }), setUp(4));
 
     BlendLayer blend;
-    EXPECT_EQ(callsOf([&] { blend.reapply(); }), (Calls{"glBlendFunc(GL_ONE, GL_ZERO)"}));
+    EXPECT_EQ(callsMadeBy([&] { blend.reapply(); }), (Calls{"glBlendFunc(GL_ONE, GL_ZERO)"}));
     glTrace.answers.next = GL_SRC_ALPHA;
-    EXPECT_EQ(callsOf([&] { blend.capture(); }), (Calls{"glGetIntegerv(GL_BLEND_SRC)", "glGetIntegerv(GL_BLEND_DST)"}));
+    EXPECT_EQ(callsMadeBy([&] { blend.capture(); }), (Calls{"glGetIntegerv(GL_BLEND_SRC)", "glGetIntegerv(GL_BLEND_DST)"}));
     EXPECT_EQ(blend.srcFactor, GL_SRC_ALPHA);
     EXPECT_EQ(blend.dstFactor, GL_SRC_ALPHA + 1);
 
     ColorLayer color;
-    EXPECT_EQ(callsOf([&] { color.capture(); }), (Calls{}));
+    EXPECT_EQ(callsMadeBy([&] { color.capture(); }), (Calls{}));
 
     glTrace.answers.next = 100;
-    EXPECT_EQ(callsOf([&] { t->capture(); }),
+    EXPECT_EQ(callsMadeBy([&] { t->capture(); }),
               (Calls{"glBindTexture(GL_TEXTURE_2D, 4)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER)", "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S)",
                      "glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T)", "glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE)", "glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR)"}));
     EXPECT_EQ(t->magFilter, 100);
@@ -339,7 +275,7 @@ TEST_F(ApplyCalls, ReapplySendsEverythingAndCaptureReadsBack)
     EXPECT_EQ(t->envColor[3], 108.0f);
 
     TextureLayer unconfigured;
-    EXPECT_EQ(callsOf([&] { unconfigured.capture(); }), (Calls{}));
+    EXPECT_EQ(callsMadeBy([&] { unconfigured.capture(); }), (Calls{}));
 }
 
 TEST_F(ApplyCalls, ReapplyAndCaptureKeepTheCacheTrue)
@@ -355,24 +291,9 @@ TEST_F(ApplyCalls, ReapplyAndCaptureKeepTheCacheTrue)
     b.apply();
     a.apply();
     other->reapply();
-    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
+    EXPECT_EQ(callsMadeBy([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
     other->capture();
-    EXPECT_EQ(callsOf([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
-}
-
-TEST_F(ApplyCalls, AnUploadsBindMakesEveryUnitsBindingUnknown)
-{
-    // The upload binds on whichever unit is active, which may be unit 1
-    // after a multitexture layer; neither unit's binding may be trusted.
-    useMultitexture(true);
-    MultitextureLayer m;
-    giveUnits(m, {7, 8});
-    m.apply();
-    EXPECT_EQ(callsOf([] { bindTextureForUpload(30); }), (Calls{"glBindTexture(GL_TEXTURE_2D, 30)"}));
-    for (int32_t bound : glStateRecord().boundTexture)
-        EXPECT_EQ(bound, -1);
-    EXPECT_EQ(callsOf([&] { m.apply(); }),
-              (Calls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glBindTexture(GL_TEXTURE_2D, 8)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glBindTexture(GL_TEXTURE_2D, 7)"}));
+    EXPECT_EQ(callsMadeBy([&] { a.apply(); }), (Calls{"glDisable(GL_BLEND)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
 }
 
 TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
@@ -381,7 +302,7 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
     MultitextureLayer m;
     giveUnits(m, {7, 8});
     m.apply();
-    const Calls calls = callsOf([&] { m.capture(); });
+    const Calls calls = callsMadeBy([&] { m.capture(); });
     ASSERT_EQ(calls.size(), 16u);
     EXPECT_EQ(calls[0], "glActiveTextureARB(GL_TEXTURE0_ARB)");
     EXPECT_EQ(calls[1], "glBindTexture(GL_TEXTURE_2D, 7)");
@@ -392,7 +313,7 @@ TEST_F(ApplyCalls, MultitextureCaptureReadsEachUnitOnItsOwnUnit)
     // A texture layer's capture first returns to unit 0.
     TextureLayer t;
     t.configured = true;
-    const Calls single = callsOf([&] { t.capture(); });
+    const Calls single = callsMadeBy([&] { t.capture(); });
     ASSERT_FALSE(single.empty());
     EXPECT_EQ(single[0], "glActiveTextureARB(GL_TEXTURE0_ARB)");
     EXPECT_FALSE(glStateRecord().unitSelectionDirty);
@@ -403,11 +324,11 @@ TEST_F(ApplyCalls, MultitextureReapplyGoesUpwards)
     useMultitexture(true);
     MultitextureLayer m;
     giveUnits(m, {7, 8});
-    EXPECT_EQ(callsOf([&] { m.reapply(); }),
+    EXPECT_EQ(callsMadeBy([&] { m.reapply(); }),
               join({{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)", "glEnable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}, setUp(7),
                     {"glActiveTextureARB(GL_TEXTURE1_ARB)"}, setUp(8)}));
     EXPECT_TRUE(m.configured);
     MultitextureLayer none;
-    EXPECT_EQ(callsOf([&] { none.reapply(); }), (Calls{}));
+    EXPECT_EQ(callsMadeBy([&] { none.reapply(); }), (Calls{}));
     EXPECT_TRUE(none.configured);
 }

@@ -15,6 +15,7 @@
 #include "platform/gl_window.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
+#include "support/read_back.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ struct Rgb {
 
 Rgb centrePixel()
 {
-    unsigned char p[4] = {};
-    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    const Pixels p = readBackPixel(kSize / 2, kSize / 2);
     return {p[0], p[1], p[2]};
 }
 

@@ -19,7 +19,7 @@
 
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
-#include "shader/shader_parser.h"
+#include "shader/shader_parser_internal.h"
 #include "shader/shader_pool.h"
 #include "shader_test_files.h"
 #include "support/fclose_hook.h"

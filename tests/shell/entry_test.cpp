@@ -45,13 +45,15 @@ protected:
     // Nothing here may reach an X server: run mode must fail to make a
     // window, and the other modes must not try.
     ScopedEnvironment noDisplay_{"DISPLAY", nullptr};
+    ScopedEnvironment noCompositor_{"WAYLAND_DISPLAY", nullptr};
+    ScopedEnvironment noPlatform_{"MORVA_PLATFORM", nullptr};
 
     // Runs the entry function; returns its exit code and what it wrote.
     static int run(const char* commandLine, std::string& errors, std::string& output)
     {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        const int code = saverMain(commandLine);
+        const int code = exitCodeNumber(saverMain(commandLine));
         output = testing::internal::GetCapturedStdout();
         errors = testing::internal::GetCapturedStderr();
         return code;
@@ -83,8 +85,18 @@ TEST_F(EntryModes, RequestsWithoutADecidingLetterEndSilently)
     }
 }
 
-TEST_F(EntryModes, RunModeWithoutADisplayReportsOneWindowErrorAndEndsWithOne)
+TEST_F(EntryModes, RunModeWithNoDisplayNamedAtAllSaysSoAndEndsWithOne)
 {
+    std::string errors, output;
+    EXPECT_EQ(run("s", errors, output), 1);
+    EXPECT_EQ(errors, "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n");
+    EXPECT_EQ(output, "") << "no scene is loaded";
+    EXPECT_FALSE(screenSaverRunning());
+}
+
+TEST_F(EntryModes, RunModeOnX11WithoutADisplayReportsOneWindowErrorAndEndsWithOne)
+{
+    ScopedEnvironment x11("MORVA_PLATFORM", "x11");
     std::string errors, output;
     EXPECT_EQ(run("s", errors, output), 1);
     // closeWindow released the class before the message, quietly.

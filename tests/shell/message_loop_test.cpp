@@ -65,7 +65,7 @@ protected:
                 std::system("xdotool mousemove 100 100 click 1");
         });
         const auto start = std::chrono::steady_clock::now();
-        const int code = runMessageLoop();
+        const int code = exitCodeNumber(runMessageLoop());
         took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         {

@@ -13,7 +13,9 @@
 // scene message is up has a test of its own, run alone.)
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -200,8 +202,65 @@ TEST(SaverSessionBlanking, LosingTheDisplayEndsTheSaverWithOne)
     ASSERT_FALSE(session.display().empty()) << "no Xvfb";
     ChildProcess saver(MORVA_TEST_SAVER, {"s"}, sessionEnvironment(session));
     ASSERT_FALSE(session.saverWindow().empty()) << saver.errors();
+    const std::string display = session.display();
     session.stopServer();
     EXPECT_EQ(saver.waitForExit(20s), 1) << saver.errors();
+    EXPECT_EQ(saver.errors(), "morva: lost the connection to the X server " + display + "\n");
+}
+
+// Standard output a pipe whose reader is gone before the saver starts (as
+// `morva s | head -c 1` leaves it): every write to it fails, and raises
+// SIGPIPE, which must not end the saver.
+TEST(SaverSessionOutput, AStandardOutputNoOneReadsEndsNothing)
+{
+    Session session;
+    ASSERT_FALSE(session.display().empty()) << "no Xvfb";
+    const std::string errors = testing::TempDir() + "morva-broken-pipe-" + std::to_string(getpid());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int ends[2];
+        if (pipe(ends) != 0)
+            _exit(127);
+        close(ends[0]);
+        dup2(ends[1], 1);
+        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        setenv("DISPLAY", session.display().c_str(), 1);
+        setenv("MORVA_MESSAGEBOX", "stderr", 1);
+        execl(MORVA_TEST_SAVER, MORVA_TEST_SAVER, "s", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const bool shown = !session.saverWindow().empty();
+    int status = 0;
+    bool ended = false;
+    if (shown) {
+        session.run("xdotool key Escape");
+        ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string said = fileText(errors);
+    std::remove(errors.c_str());
+    ASSERT_TRUE(shown) << "no saver window; status " << status << ", " << said;
+    ASSERT_TRUE(ended) << said;
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+}
+
+// A screen wider than any GL draws (Xvfb's is 16384 at most): the saver's
+// full-screen window is refused before anything is drawn into it.
+TEST(SaverSessionOutput, AWindowLargerThanTheGlCanDrawEndsWithOneAndSaysWhy)
+{
+    PrivateXServer server("32000x16x24");
+    ASSERT_FALSE(server.display().empty()) << "no Xvfb";
+    ChildProcess saver(MORVA_TEST_SAVER, {"s"},
+                       {{"DISPLAY", server.display().c_str()}, {"MORVA_MESSAGEBOX", "stderr"}});
+    EXPECT_EQ(saver.waitForExit(), 1) << saver.errors();
+    EXPECT_EQ(saver.endingSignal(), 0);
+    EXPECT_NE(saver.errors().find("larger than the GL can draw (at most "), std::string::npos)
+        << saver.errors();
 }
 
 // The monitor's power state as the saver reads it, written by the test.
@@ -292,7 +351,8 @@ TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
     const std::string missing = testing::TempDir() + "morva-no-such-directory";
     const std::string notADirectory = std::string(MORVA_TEST_SAVER);  // a file
     const Case cases[] = {
-        {"no display", {"none"}, {{"DISPLAY", ":98765"}}, 1, "ERROR: Window Creation Error.\n",
+        {"no display", {"none"}, {{"DISPLAY", ":98765"}, {"WAYLAND_DISPLAY", nullptr}}, 1,
+         "ERROR: Window Creation Error.\n",
          nullptr},
         {"no GLX", {"-extension", "GLX"}, {}, 1, "ERROR: Can't Find A Suitable PixelFormat.\n",
          nullptr},

@@ -210,13 +210,20 @@ bool windowManagerManages()
 // talk to it and never to the display the other tests share.
 class WindowManagerSession {
 public:
-    explicit WindowManagerSession(const std::vector<std::string>& serverOptions = {})
-        : server_(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                  serverOptions),
+    // monitors: `xrandr --setmonitor` arguments, laid out before the
+    // manager starts (the first should take the server's output, "screen").
+    explicit WindowManagerSession(const std::vector<std::string>& serverOptions = {},
+                                  const std::string& screen = std::to_string(kScreenWidth) + "x" +
+                                                              std::to_string(kScreenHeight) + "x24",
+                                  const std::vector<std::string>& monitors = {})
+        : server_(screen, serverOptions),
           display_("DISPLAY", server_.display().c_str())
     {
         if (server_.display().empty())
             return;
+        for (const std::string& monitor : monitors)
+            if (std::system(("xrandr --setmonitor " + monitor + " >/dev/null 2>&1").c_str()) != 0)
+                return;
         windowManager_ = std::make_unique<ChildProcess>(
             "openbox", std::vector<std::string>{"--sm-disable"});
         ready_ = windowManagerManages();
@@ -310,6 +317,35 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
     EXPECT_TRUE(waitUntil([&] { return !isManaged(saverId); }));
     EXPECT_TRUE(waitUntil([&] { return shareOfColour(kOtherInside, otherColour) > 0.99; }))
         << "the other window is not uncovered";
+}
+
+// Openbox keeps a full-screen window to one monitor and cannot be asked
+// for more (it lists no _NET_WM_FULLSCREEN_MONITORS): the saver's window
+// must still cover both, the portrait monitor beside the landscape one.
+TEST(SaverUnderWindowManager, CoversBothMonitorsOfATwoMonitorLayout)
+{
+    WindowManagerSession session({}, "1624x1024x24",
+                                 {"L 1024/270x768/200+0+0 screen", "P 600/160x1024/270+1024+0 none"});
+    ASSERT_TRUE(session.ready()) << session.log();
+    xdotool("mousemove 300 300");
+    auto saver = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
+    const WindowId saverId = waitForWindow(std::string("^") + kTitle + "$");
+    ASSERT_NE(saverId, 0u) << "no saver window; stderr: " << saver->errors();
+
+    WindowGeometry g;
+    EXPECT_TRUE(waitUntil([&] {
+        g = windowGeometry(hex(saverId));
+        return g.x <= 0 && g.y <= 0 && g.x + g.width >= 1624 && g.y + g.height >= 1023;
+    })) << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+    EXPECT_NE(windowProperty(saverId, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == saverId; })) << hex(activeWindow());
+    // Both monitors show the scene.
+    EXPECT_TRUE(waitUntil([&] {
+        return shareOfColour({0, 0, 1024, 768}, "#000000") < 0.9 &&
+               shareOfColour({1024, 0, 600, 1023}, "#000000") < 0.9;
+    }));
+    xdotool("key Escape");
+    EXPECT_EQ(saver->waitForExit(), 0) << "stderr: " << saver->errors();
 }
 
 TEST(SaverUnderWindowManager, TwoSaversSettleOnOneFocusAndEachEndsOnEscape)

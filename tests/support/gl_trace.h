@@ -145,3 +145,12 @@ const char* glFunctionName(GlFunction f);
 // Enumerants show by name where the trace knows it, numbers as %g.
 std::string describe(const GlTraceCall& call);
 std::vector<std::string> describe(const std::vector<GlTraceCall>& calls);
+
+// The calls f alone makes, described: the trace is cleared first.
+template <typename F>
+std::vector<std::string> callsMadeBy(F f)
+{
+    glTrace.clear();
+    f();
+    return describe(glTrace.calls);
+}

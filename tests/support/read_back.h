@@ -1,6 +1,6 @@
-// What the frame tests read of a picture on real Mesa: the back buffer of
-// the current context as tightly packed RGBA bytes, and how much of it is
-// lit. Header-only; the tests that use it already link GL.
+// What the tests read of a picture on real Mesa: the back buffer of the
+// current context (or one pixel of it) as tightly packed RGBA bytes, and how
+// much of it is lit. Header-only; the tests that use it already link GL.
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +21,9 @@ inline Pixels readBackBuffer(int x, int y, int width, int height)
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
+
+// One pixel of the back buffer, red, green, blue, alpha.
+inline Pixels readBackPixel(int x, int y) { return readBackBuffer(x, y, 1, 1); }
 
 // Pixels with some colour channel at least this bright.
 inline size_t litPixelCount(const Pixels& pixels, int threshold)

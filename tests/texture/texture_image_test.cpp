@@ -238,7 +238,11 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
     const std::vector<uint8_t> whole = readBinaryFile("whole.bmp");
     auto cut = [&](size_t length) { return std::vector<uint8_t>(whole.begin(), whole.begin() + length); };
     const std::string cannotLoad = "Error: cannot load image '";
-    const std::string tooLarge = "Error: image too large '";
+    // A refusal for the declared size gives it on a second line.
+    auto tooLarge = [&](const char* name, const char* size) {
+        return cannotLoad + name + "'\n  (it declares " + size +
+               " pixels; at most 16384 a side and 16777216 in all are loaded)\n";
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -247,11 +251,11 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         {"cut14.bmp", cut(14), cannotLoad + "cut14.bmp'\n"},
         {"cut20.bmp", cut(20), cannotLoad + "cut20.bmp'\n"},
         {"cut54.bmp", cut(54), cannotLoad + "cut54.bmp'\n"},
-        {"huge.bmp", bmpCutAfterHeader(16383, 43690), tooLarge + "huge.bmp' (16383 x 43690)\n"},
+        {"huge.bmp", bmpCutAfterHeader(16383, 43690), tooLarge("huge.bmp", "16383 x 43690")},
         {"zero-width.bmp", bmpCutAfterHeader(0, 4), cannotLoad + "zero-width.bmp'\n"},
         {"header-only.png", pngCutAfterHeader(4, 4), cannotLoad + "header-only.png'\n"},
-        {"huge.png", pngCutAfterHeader(30000, 30000), tooLarge + "huge.png' (30000 x 30000)\n"},
-        {"absurd.tga", tgaHeader(65535, 65535), tooLarge + "absurd.tga' (65535 x 65535)\n"},
+        {"huge.png", pngCutAfterHeader(30000, 30000), tooLarge("huge.png", "30000 x 30000")},
+        {"absurd.tga", tgaHeader(65535, 65535), tooLarge("absurd.tga", "65535 x 65535")},
     };
     ASSERT_EQ(texture.loadImage("whole.bmp", nullptr), 0);
     SDL_Surface* before = texture.image;

@@ -40,18 +40,7 @@ fail() {
 }
 
 # Whom the daemon runs as: ourselves, or an unprivileged user when root.
-AS_USER=
-if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null 2>&1 || fail "setpriv (util-linux) is missing"
-    user=nobody
-    if ! id -u "$user" >/dev/null 2>&1; then
-        user=morva-test
-        id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home "$user" ||
-            fail "cannot create an unprivileged user"
-    fi
-    AS_USER="setpriv --reuid=$(id -u "$user") --regid=$(id -g "$user") --clear-groups"
-    echo "the daemon runs as $user"
-fi
+. "$(dirname "$0")/daemon_support.sh"
 
 # A copy of the module and its scene that the daemon's user can read,
 # wherever the build tree lies.
@@ -73,28 +62,13 @@ verbose:	True
 programs:	GL: "morva!" $WORK/morva --root --fps \\n\\
 
 END
-[ -n "$AS_USER" ] && chown -R "$(id -u "$user"):$(id -g "$user")" "$WORK/home"
+[ -n "$AS_USER" ] && chown -R "$DAEMON_USER:" "$WORK/home"
 
 [ -n "${DISPLAY:-}" ] || fail "no display: run it under tools/with-xvfb.sh"
 unset XSCREENSAVER_WINDOW
 
 as_daemon_user() { env HOME="$WORK/home" MORVA_WINDOWS_DIR="$WORK/windows" $AS_USER "$@"; }
 command_daemon() { as_daemon_user xscreensaver-command "$@" >>"$WORK/command.log" 2>&1; }
-
-# wait_for <tenths of a second> <what> <command...>
-# Each wait ends as soon as its condition holds. The daemon's own start and
-# its launching of a module are out of the module's hands and can take tens
-# of seconds on a loaded runner, so those waits are long; the waits for the
-# module's own doings are as short as a user would tolerate.
-wait_for() {
-    tenths=$1 what=$2
-    shift 2
-    i=0
-    until "$@"; do
-        i=$((i + 1)); [ $i -gt "$tenths" ] && fail "$what within $((tenths / 10)) s"
-        sleep 0.1
-    done
-}
 
 modules() { pgrep -f "^$WORK/morva --root --fps" || true; }
 one_module() { [ "$(modules | wc -l)" -eq 1 ]; }

@@ -57,7 +57,12 @@ WINDOWS_DIR=$(cd "$PREFIX/share/morva" && pwd -P)
 runs_on_installed_scene() {
     sleep 4
     kill -0 "$PID" 2>/dev/null || fail "the installed $1 ended on its own"
-    grep -qF "Successfully loaded" "$PREFIX/run.out" || fail "the installed $1 did not load the scene"
+    # The saver shows its load log; the module is silent when all is well.
+    if [ "$1" = saver ]; then
+        grep -qF "Successfully loaded" "$PREFIX/run.out" || fail "the installed $1 did not load the scene"
+    else
+        [ -s "$PREFIX/run.out" ] && fail "the installed $1 wrote on standard output"
+    fi
     cwd=$(readlink "/proc/$PID/cwd")
     [ "$cwd" = "$WINDOWS_DIR" ] ||
         fail "the installed $1 loaded its scene from $cwd, not from $WINDOWS_DIR"

@@ -12,7 +12,13 @@
 #                          standard error, no dialog, exit 1;
 #   ... gl-error           a texture the GL refuses on upload: the GL error
 #                          line alone on standard error, exit 255 (-1);
-#   ... input-only         an InputOnly window: one line saying so, exit 1.
+#   ... input-only         an InputOnly window: one line saying so, exit 1;
+#   ... slow-destroyed     -delay 10000000 (ten seconds a frame): the host
+#                          destroys the window between two frames, and the
+#                          module ends at once, not at the next frame;
+#   ... huge-geometry      -geometry beyond X (65537x100, 99999x99999) or
+#                          beyond the GL (32767x32767): a line saying so and
+#                          a failure status, never a signal.
 set -u
 MODULE=$1
 HOST_WINDOW=$2
@@ -114,6 +120,9 @@ given_window() {
     ends_within 30
     [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
     grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    # A module that starts well is silent on standard output (the load log
+    # is shown only when loading fails, as in missing-scene).
+    [ -s "$WORK/module.out" ] && fail "the module wrote on standard output: $(head -n 3 "$WORK/module.out")"
     # The host's window is left to the host.
     xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
 }
@@ -190,6 +199,42 @@ input_only() {
     cat "$WORK/module.err"
 }
 
+# Seconds since the epoch, to the millisecond.
+now_ms() { date +%s%3N; }
+
+slow_destroyed() {
+    open_host_window "$WORK" "$HOST_WINDOW" 200 150
+    start_module -delay 10000000 -window-id "$HOST_ID"
+    # The first frame is drawn at once; then it waits ten seconds.
+    let_it_draw 3
+    before=$(now_ms)
+    kill -TERM "$HOST_PID"
+    wait "$HOST_PID"
+    HOST_PID=
+    ends_within 50
+    took=$(( $(now_ms) - before ))
+    echo "ended $took ms after the window was destroyed"
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS once the window was gone, expected 0"
+    # The wake-up takes milliseconds; the bound only has to stay far below
+    # the ten-second frame, with room for a loaded runner.
+    [ "$took" -lt 3000 ] || fail "it took $took ms to notice the window was gone"
+}
+
+huge_geometry() {
+    for geometry in 32767x32767 65537x100 99999x99999; do
+        start_module -window -geometry "$geometry"
+        ends_within 300
+        echo "-geometry $geometry: status $STATUS, $(head -n 1 "$WORK/module.err")"
+        [ "$STATUS" -ne 0 ] && [ "$STATUS" -lt 128 ] ||
+            fail "-geometry $geometry ended with status $STATUS, not a failure of its own"
+        grep -qE "larger than the GL can draw|beyond what X can make" "$WORK/module.err" ||
+            fail "-geometry $geometry: no line says why"
+        # Within X, beyond the GL: refused once the context says how far it goes.
+        [ "$geometry" != 32767x32767 ] || [ "$STATUS" -eq 1 ] ||
+            fail "32767x32767 ended with status $STATUS, expected 1"
+    done
+}
+
 case "$CASE" in
 given-window) given_window ;;
 window-destroyed) window_destroyed ;;
@@ -198,6 +243,8 @@ environment) environment_window ;;
 missing-scene) missing_scene ;;
 gl-error) gl_error ;;
 input-only) input_only ;;
+slow-destroyed) slow_destroyed ;;
+huge-geometry) huge_geometry ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "PASS: $CASE"

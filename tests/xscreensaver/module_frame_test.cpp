@@ -83,7 +83,7 @@ public:
         std::srand(kSeed);
         setupScene();
         std::copy(std::begin(blobMotions), std::end(blobMotions), motions);
-        ASSERT_TRUE(overlay.open()) << "no X font for the overlay";
+        ASSERT_TRUE(overlay.open(1.0)) << "no X font for the overlay";
     }
     void TearDown() override
     {
@@ -202,6 +202,54 @@ TEST_F(ModuleFrame, OverlayLeavesTheGlStateAsItFoundIt)
     EXPECT_TRUE(std::equal(before, before + 6, after));
     EXPECT_TRUE(std::equal(matrices[0], matrices[0] + 32, matrices[1]));
     presentHostFrame(ModuleWindow::window);
+}
+
+// The rows, counted from the bottom, that hold white text pixels: their
+// span is the text's height on the screen.
+int whiteTextHeight(const Pixels& pixels)
+{
+    int lowest = kHeight, highest = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = (size_t(y) * kWidth + x) * 4;
+            if (pixels[i] >= 250 && pixels[i + 1] >= 250 && pixels[i + 2] >= 250) {
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+    return highest < lowest ? 0 : highest - lowest + 1;
+}
+
+// At 192 dpi the overlay's text is twice as tall as at 96 dpi (the scale of
+// a real screen's resolution is overlayScale's, read from the server in
+// overlay_dpi_test).
+TEST_F(ModuleFrame, OverlayTextHeightDoublesFrom96To192Dpi)
+{
+    int heights[2] = {};
+    const double dpis[2] = {96, 192};
+    for (int i = 0; i < 2; ++i) {
+        FrameRateOverlay overlay;
+        ASSERT_TRUE(overlay.open(overlayScale(dpis[i]))) << dpis[i] << " dpi";
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        overlay.draw("88.8 FPS");
+        heights[i] = whiteTextHeight(readBack());
+        overlay.close();
+        presentHostFrame(ModuleWindow::window);
+    }
+    ASSERT_GT(heights[0], 5) << "no text at 96 dpi";
+    const double ratio = double(heights[1]) / heights[0];
+    EXPECT_NEAR(ratio, 2.0, 0.25) << heights[0] << " rows at 96 dpi, " << heights[1] << " at 192";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(OverlayScale, IsTheDpiOver96BetweenOneAndFour)
+{
+    const struct {
+        double dpi, scale;
+    } cases[] = {{96, 1}, {192, 2}, {144, 1.5}, {288, 3}, {72, 1}, {0, 1}, {1000, 4}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(overlayScale(c.dpi), c.scale) << c.dpi << " dpi";
 }
 
 // ---- The wireframe surface -----------------------------------------------

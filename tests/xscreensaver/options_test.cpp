@@ -128,7 +128,9 @@ const StandardOption kStandardOptions[] = {
     {"delay", "20000"},     {"fps", nullptr},           {"no-fps", nullptr},
     {"wireframe", nullptr}, {"no-wireframe", nullptr},  {"visual", "default"},
     {"install", nullptr},   {"mono", nullptr},          {"display", ":7"},
-    {"geometry", "640x480+10+20"},
+    {"geometry", "640x480+10+20"},                      {"noinstall", nullptr},
+    {"no-install", nullptr}, {"pair", nullptr},         {"sync", nullptr},
+    {"xrm", "*delay: 20000"},
 };
 
 TEST(ModuleOptions, EveryStandardOptionInBothSpellingsWithAndWithoutItsValue)
@@ -196,9 +198,58 @@ TEST(ModuleOptions, SwitchesAndTheirOppositesTheLastCounts)
     EXPECT_TRUE(parse({"-wire"}).wireframe) << "an unambiguous abbreviation";
     EXPECT_FALSE(parse({"--wireframe", "-no-wireframe"}).wireframe);
     // Accepted and without effect.
-    const ModuleOptions ignored = parse({"-visual", "TrueColor", "-install", "-mono", "-root"});
+    const ModuleOptions ignored =
+        parse({"-visual", "TrueColor", "-install", "-noinstall", "-mono", "-pair", "-root"});
     EXPECT_EQ(ignored.action, ModuleAction::Run);
     EXPECT_EQ(ignored.target, HostTarget::RootWindow);
+    EXPECT_FALSE(ignored.synchronous);
+    EXPECT_TRUE(parse({"-sync"}).synchronous);
+}
+
+// -xrm sets the resources the module has, in order with the options that
+// set them too; resources it does not have change nothing.
+struct ResourceCase {
+    std::vector<const char*> arguments;
+    ModuleAction action;
+    long delay;
+    bool fps;
+    bool wireframe;
+};
+
+TEST(ModuleOptions, XrmSetsTheModulesResourcesAndIgnoresOthers)
+{
+    const ResourceCase cases[] = {
+        {{"-xrm", "*delay: 20000"}, ModuleAction::Run, 20000, false, false},
+        {{"-xrm", "morva.delay:5"}, ModuleAction::Run, 5, false, false},
+        {{"-xrm", "*Delay:\t0 "}, ModuleAction::Run, 0, false, false},
+        {{"-xrm", "*doFPS: True", "-xrm", "*wireframe: on"}, ModuleAction::Run, 10000, true, true},
+        {{"-fps", "-xrm", "*doFPS: false"}, ModuleAction::Run, 10000, false, false},
+        {{"-xrm", "*doFPS: false", "-fps"}, ModuleAction::Run, 10000, true, false},
+        {{"-xrm", "*delay: 30", "-delay", "40"}, ModuleAction::Run, 40, false, false},
+        {{"-xrm", "*Wireframe: YES"}, ModuleAction::Run, 10000, false, true},
+        // Not the module's: ignored.
+        {{"-xrm", "*speed: 3", "-xrm", "*count: many", "-xrm", "no colon"}, ModuleAction::Run,
+         10000, false, false},
+        {{"-xrm", "*delayed: fast"}, ModuleAction::Run, 10000, false, false},
+        // The module's, with a value it cannot take: a mistake.
+        {{"-xrm", "*delay: fast"}, ModuleAction::Usage, 0, false, false},
+        {{"-xrm", "*delay: -5"}, ModuleAction::Usage, 0, false, false},
+        {{"-xrm", "*doFPS: maybe"}, ModuleAction::Usage, 0, false, false},
+        {{"-xrm"}, ModuleAction::Usage, 0, false, false},
+    };
+    for (const ResourceCase& c : cases) {
+        std::string trace;
+        for (const char* a : c.arguments)
+            trace += std::string(a) + " ";
+        SCOPED_TRACE(trace);
+        const ModuleOptions options = parse(c.arguments);
+        ASSERT_EQ(options.action, c.action) << options.error;
+        if (c.action != ModuleAction::Run)
+            continue;
+        EXPECT_EQ(options.frameDelay, c.delay);
+        EXPECT_EQ(options.showFrameRate, c.fps);
+        EXPECT_EQ(options.wireframe, c.wireframe);
+    }
 }
 
 TEST(ModuleOptions, DisplayAndGeometry)
@@ -230,6 +281,17 @@ TEST(ModuleOptions, DisplayAndGeometry)
         EXPECT_EQ(options.action, ModuleAction::Usage);
         EXPECT_NE(options.error.find("not a geometry"), std::string::npos) << options.error;
     }
+    // X's coordinates are 16-bit and signed; Xlib would cut 65537 to 1.
+    EXPECT_EQ(parse({"-geometry", "32767x32767-32767+32767"}).action, ModuleAction::Run);
+    for (const char* beyond : {"32768x100", "65537x100", "99999x99999", "4294967295x1",
+                               "100x184467440737095516170", "640x480+40000+0", "640x480-0-32768"}) {
+        SCOPED_TRACE(std::string("-geometry '") + beyond + "'");
+        const ModuleOptions options = parse({"-geometry", beyond});
+        EXPECT_EQ(options.action, ModuleAction::Usage);
+        EXPECT_NE(options.error.find("beyond what X can make (at most 32767 pixels a side"), std::string::npos)
+            << options.error;
+        EXPECT_NE(options.error.find(beyond), std::string::npos) << options.error;
+    }
 }
 
 TEST(ModuleOptions, MistakeNamesTheOffendingArgument)
@@ -259,19 +321,19 @@ ProgramRun runModule(const std::vector<std::string>& arguments, const char* wind
     return run;
 }
 
-TEST(ModuleProgram, UnknownOptionGivesUsageOnStandardErrorAndExitCode2)
+TEST(ModuleProgram, UnknownOptionGivesUsageOnStandardErrorAndExitCode1)
 {
     const ProgramRun run = runModule({"-root", "-bogus"});
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("unknown option: -bogus"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 }
 
-TEST(ModuleProgram, BadEnvironmentWindowGivesExitCode2)
+TEST(ModuleProgram, BadEnvironmentWindowGivesExitCode1)
 {
     const ProgramRun run = runModule({"-root"}, "nowhere");
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("XSCREENSAVER_WINDOW is not a window id: nowhere"), std::string::npos)
         << run.err;
 }
@@ -294,12 +356,29 @@ TEST(ModuleProgram, VersionGivesTheNameAndTheProjectsVersion)
     }
 }
 
-TEST(ModuleProgram, BadDelayGivesUsageAndExitCode2)
+TEST(ModuleProgram, MalformedValuesGiveUsageOnStandardErrorAndExitCode1)
 {
-    const ProgramRun run = runModule({"-root", "-delay", "-5"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("-5"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"-root", "-delay", "-5"}, {"-root", "-xrm", "*delay: -5"}, {"-root", "-delay"}};
+    for (const std::vector<std::string>& arguments : commandLines) {
+        SCOPED_TRACE(arguments[1]);
+        const ProgramRun run = runModule(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(arguments.size() > 2 ? "-5" : "needs a value"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(kModuleUsage), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ModuleProgram, TheBundledHacksOptionsAreAccepted)
+{
+    // They get as far as the display, which is not there.
+    const ProgramRun run =
+        runModule({"-root", "-noinstall", "-pair", "-sync", "-xrm", "*delay: 20000"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot open the X display"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("usage"), std::string::npos) << run.err;
 }
 
 TEST(ModuleProgram, NamedDisplayIsTheOneOpened)

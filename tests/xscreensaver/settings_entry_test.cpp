@@ -17,7 +17,11 @@ namespace {
 
 const std::string kEntry = MORVA_TEST_SETTINGS_ENTRY;
 const std::string kDtd = MORVA_TEST_SETTINGS_DTD;
-constexpr char kBundledEntries[] = "/usr/share/xscreensaver/config";
+// The entries the xscreensaver packages themselves ship; peers such as
+// rss-glx put theirs in the same folder, in a form of their own.
+constexpr char kBundledEntries[] =
+    "dpkg-query -L xscreensaver xscreensaver-data xscreensaver-data-extra xscreensaver-gl "
+    "xscreensaver-gl-extra 2>/dev/null | grep '^/usr/share/xscreensaver/config/.*\\.xml$'";
 
 bool haveXmllint()
 {
@@ -60,10 +64,14 @@ TEST_F(SettingsEntry, IsValidInTheBundledEntriesForm)
     EXPECT_EQ(code, 0) << errors;
 
     // The DTD is only as good as its fit to the real ones.
-    if (!std::filesystem::is_directory(kBundledEntries))
-        return;
-    const std::string bundled = commandOutput("xmllint --noout --dtdvalid '" + kDtd + "' " +
-                                              kBundledEntries + "/*.xml 2>&1", &code);
+    std::string files;
+    for (const std::string& file : words(commandOutput(kBundledEntries)))
+        if (std::filesystem::is_regular_file(file))
+            files += " '" + file + "'";
+    if (files.empty())
+        return;  // no xscreensaver package installed
+    const std::string bundled =
+        commandOutput("xmllint --noout --dtdvalid '" + kDtd + "'" + files + " 2>&1", &code);
     EXPECT_EQ(code, 0) << bundled;
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "core/exit_code.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "metaball/metaball_surface.h"
@@ -167,12 +168,12 @@ int main(int argc, char** argv)
     Options o;
     if (!parseOptions(argc, argv, o)) {
         std::fputs("usage: morva_bench_ceiling [--size WxH] [--frames N] [--rounds R]\n", stderr);
-        return 2;
+        return exitCodeNumber(ExitCode::Usage);
     }
     GlWindow* window = openGlWindow(o.width, o.height, "morva! ceiling");
     if (window == nullptr) {
         std::fputs("morva_bench_ceiling: no GL window on $DISPLAY\n", stderr);
-        return 1;
+        return exitCodeNumber(ExitCode::Failure);
     }
     useNewGlContext();
     chooseTrails(glWindowKeepsBackBuffer(window), false);
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok) {
         closeGlWindow(window);
-        return saverExitCode(status);
+        return exitCodeNumber(saverExitCode(status));
     }
     const Recording recording = recordFrames(o.frames);
     std::printf("%ld frames at %dx%d, %zu triangles per frame on average, %d rounds (trails: %s)\n",
@@ -207,5 +208,5 @@ int main(int argc, char** argv)
                 "(worker on) / %.3f ms (worker off) = %.2fx; the ceiling's %.3f ms\n",
                 median(fpsRatio), median(saverCpu), median(aloneCpu), median(cpuRatio),
                 median(ceilingCpu));
-    return 0;
+    return exitCodeNumber(ExitCode::Ok);
 }

@@ -2,10 +2,14 @@
 // window on the current display) and keeps the last frame as a PNG.
 //
 //   morva-preview [--size 800x600] [--frames 300] [--seed 1] [--out preview.png]
+//                 [--monitors 1024x768+0+0,600x1024+1024+0]
 //
 // The scene is set up and every frame drawn by the saver's own code, with a
 // fixed random seed so the same command gives the same picture. Without a
-// usable $DISPLAY it starts a private Xvfb. It prints the frame rate reached,
+// usable $DISPLAY it starts a private Xvfb. With --monitors the picture is
+// a screen of several monitors, as the stand-alone saver shows it: one view
+// of the one scene per monitor, each framed for its own shape, and black
+// where no monitor is. It prints the frame rate reached,
 // swaps included, and the drawing thread's CPU time per frame: what is left
 // of a frame when a real GPU does the rasterising.
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/exit_code.h"
 #include "platform/gl_window.h"
 #include "png_writer.h"
 #include "preview_display.h"
@@ -29,7 +34,8 @@ namespace {
 
 constexpr char kTitle[] = "morva! preview";
 constexpr char kUsage[] =
-    "usage: morva-preview [--size WIDTHxHEIGHT] [--frames N] [--seed S] [--out FILE.png]\n";
+    "usage: morva-preview [--size WIDTHxHEIGHT] [--frames N] [--seed S] [--out FILE.png]\n"
+    "                     [--monitors WxH+X+Y[,WxH+X+Y...]]\n";
 constexpr int kLargestSide = 8192;
 
 struct Options {
@@ -38,6 +44,7 @@ struct Options {
     long frames = 300;
     unsigned seed = 1;
     std::string out = "morva-preview.png";
+    std::vector<ViewPlace> monitors;  // empty: one view over the picture
 };
 
 bool parseSize(const char* text, int& width, int& height)
@@ -47,10 +54,38 @@ bool parseSize(const char* text, int& width, int& height)
            width <= kLargestSide && height <= kLargestSide;
 }
 
+// Monitors as "WxH+X+Y", comma-separated, each wholly inside the picture.
+bool parseMonitors(const char* text, Options& options)
+{
+    options.monitors.clear();
+    for (const char* at = text; *at != '\0';) {
+        int width = 0, height = 0, x = 0, y = 0, used = 0;
+        if (std::sscanf(at, "%dx%d+%d+%d%n", &width, &height, &x, &y, &used) != 4 || width <= 0 ||
+            height <= 0 || x < 0 || y < 0 || x + width > options.width ||
+            y + height > options.height || options.monitors.size() == kMaxViews)
+            return false;
+        ViewPlace place;
+        place.x = x;
+        place.y = y;
+        place.width = uint32_t(width);
+        place.height = uint32_t(height);
+        place.drawableWidth = uint32_t(options.width);
+        place.drawableHeight = uint32_t(options.height);
+        options.monitors.push_back(place);
+        at += used;
+        if (*at == ',' && at[1] != '\0')
+            ++at;
+        else if (*at != '\0')
+            return false;
+    }
+    return !options.monitors.empty();
+}
+
 bool parseOptions(int argc, char** argv, Options& options)
 {
     if (argc % 2 != 1)
         return false;  // every option takes one value
+    const char* monitors = nullptr;  // read once the size is known
     for (int i = 1; i < argc; i += 2) {
         const char* name = argv[i];
         const char* value = argv[i + 1];
@@ -68,11 +103,13 @@ bool parseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (std::strcmp(name, "--out") == 0) {
             options.out = value;
+        } else if (std::strcmp(name, "--monitors") == 0) {
+            monitors = value;
         } else {
             return false;
         }
     }
-    return true;
+    return monitors == nullptr || parseMonitors(monitors, options);
 }
 
 // The back buffer as RGB rows, top row first.
@@ -126,7 +163,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return exitCodeNumber(ExitCode::Usage);
     }
 
     options.out = absolutePath(options.out);
@@ -134,16 +171,24 @@ int main(int argc, char** argv)
     PreviewDisplay privateDisplay;
     GlWindow* window = openPreviewWindow(options, privateDisplay);
     if (!window)
-        return 1;
+        return exitCodeNumber(ExitCode::Failure);
     useNewGlContext();
     chooseTrails(glWindowKeepsBackBuffer(window), false);
     resizeView(uint32_t(options.width), options.height);  // the saver's viewport and camera
+    if (!options.monitors.empty()) {
+        // What no monitor shows stays as a new window starts: black.
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapGlWindow(window);
+        glClear(GL_COLOR_BUFFER_BIT);
+        placeViews(options.monitors.data(), uint32_t(options.monitors.size()));
+    }
     std::srand(options.seed);
     // A failure has been told; the window goes before the private server.
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok) {
         closeGlWindow(window);
-        return saverExitCode(status);
+        return exitCodeNumber(saverExitCode(status));
     }
 
     std::vector<uint8_t> lastFrame;
@@ -170,8 +215,8 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(counts.fromWorker));
     if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
         std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
-        return 1;
+        return exitCodeNumber(ExitCode::Failure);
     }
     std::printf("wrote %s\n", options.out.c_str());
-    return 0;
+    return exitCodeNumber(ExitCode::Ok);
 }

@@ -82,8 +82,12 @@ bool PreviewDisplay::startPrivateServer(int width, int height)
         // outright runs no destructor of its own to stop it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         fcntl(ends[1], F_SETFD, 0);  // the one descriptor the server inherits
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        // Plain descriptors: stdio is not safe to use between fork and exec.
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
         execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);

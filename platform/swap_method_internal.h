@@ -1,5 +1,6 @@
-// What a GLX visual promises about the back buffer after a swap, and the
-// twin of a visual that promises more. Internal to this folder: it exposes
+// What a GLX visual promises about the back buffer after a swap, the twin
+// of a visual that promises more, and whether a swap waits for the
+// monitor's refresh. Internal to this folder: it exposes
 // X and GLX types.
 //
 // A visual "keeps" the back buffer when its frame-buffer configuration swaps
@@ -24,3 +25,11 @@ bool visualSwapsByCopy(Display* display, int screen, VisualID visual);
 // shows black, which the first frame starts from anyway.
 bool backBufferKeptAcrossSwaps(Display* display, int screen, GLXDrawable drawable,
                                VisualID visual);
+
+// Asks that each swap of the drawable (its context current) wait for
+// `interval` refreshes of the monitor (0: none), through GLX_EXT_swap_control,
+// GLX_MESA_swap_control or GLX_SGI_swap_control, the first the GL lists.
+// True when one took the request and, where the GL can tell, reports the
+// interval asked for; false when it lists none of them (Xvfb's GL) or
+// reports another interval.
+bool setSwapWait(Display* display, int screen, GLXDrawable drawable, int interval);

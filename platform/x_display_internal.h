@@ -15,7 +15,7 @@ constexpr int kMapTimeoutMs = 3000;
 
 // Opens the named display, or $DISPLAY when the name is null or empty. Null
 // when it cannot be opened. Errors on it are Xlib's until its owner says
-// otherwise (x_errors.h).
+// otherwise (x_errors_internal.h).
 Display* openXDisplay(const char* name);
 // The name openXDisplay uses for that name, as messages show it.
 const char* xDisplayName(const char* name);
@@ -34,6 +34,8 @@ struct XConnection {
     Atom netWmStateFullscreen = 0;
     Atom netActiveWindow = 0;
     Atom motifWmHints = 0;
+    bool followsMonitors = false;  // the root's changes are selected (monitors.cpp)
+    int randrEventBase = -1;       // RandR's first event number; -1 without RandR
 };
 
 // The shared connection, opened on first use from $DISPLAY with its errors

@@ -1,5 +1,6 @@
 // The vocabulary of the shader pool file: one keyword table shared by the
 // reader and the layer writer, and the lists of words allowed at each place.
+// Internal to shader/.
 #pragma once
 
 #include <cstdint>

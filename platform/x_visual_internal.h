@@ -1,7 +1,7 @@
 // Visuals: one looked up by its id, and the RGBA GL visual a plain window
 // (the host window's own, the GL test window) draws with. The saver's
 // window chooses by pixel-format descriptor instead (gl_context.h), and
-// takes the same copy-swap twin (swap_method.h) of what it chose. Internal
+// takes the same copy-swap twin (swap_method_internal.h) of what it chose. Internal
 // to platform/: it exposes X types.
 #pragma once
 

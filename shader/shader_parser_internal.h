@@ -1,11 +1,14 @@
 // Internals of the shader pool reader: the shared line buffer, the token
 // scanner over it and the four layer parsers. Shader::parse reads the lines;
 // the layer parsers only continue cutting tokens from the current line.
+// Internal to shader/ (and its tests).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
+
+#include "shader/shader_status.h"
 
 class Shader;
 
@@ -43,9 +46,10 @@ int32_t parseInteger(const char* token);
 // Decimal floating-point number at the start of a token; 0 without one.
 float parseFloat(char* token);
 
-// The layer parsers: 0 after adding a layer, 4 for a word outside its list,
-// 5 for a missing parameter. `log` is passed along and not written.
-int parseTextureLayer(Shader& shader, std::ostream* log);
-int parseMultitextureLayer(Shader& shader, std::ostream* log);
-int parseBlendLayer(Shader& shader, std::ostream* log);
-int parseColorLayer(Shader& shader, std::ostream* log);
+// The layer parsers: kShaderOk after adding a layer, kShaderUnknownParameter
+// for a word outside its list, kShaderParameterCount for a missing
+// parameter. `log` is passed along and not written.
+ShaderPoolStatus parseTextureLayer(Shader& shader, std::ostream* log);
+ShaderPoolStatus parseMultitextureLayer(Shader& shader, std::ostream* log);
+ShaderPoolStatus parseBlendLayer(Shader& shader, std::ostream* log);
+ShaderPoolStatus parseColorLayer(Shader& shader, std::ostream* log);

@@ -1,0 +1,232 @@
+// One scene, several views, on real Mesa: each view of a drawable shows
+// exactly what a view of its size alone would (its own camera, frustum and
+// trails), two views of one size show one picture, nothing is drawn outside
+// the views, and a view whose place is kept keeps its trails across a new
+// placing while a new view starts from black.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "camera/camera.h"
+#include "fixture_scene.h"
+#include "metaball/metaball_surface.h"
+#include "platform/gl_window.h"
+#include "shell/frame.h"
+#include "shell/saver_core.h"
+#include "shell/scene_setup.h"
+#include "support/read_back.h"
+
+namespace {
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 128;
+constexpr int kFrames = 12;
+constexpr unsigned kSeed = 99;
+constexpr int kLitThreshold = 24;
+
+// Places in the 256 x 128 drawable, from its top-left corner.
+ViewPlace place(int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    ViewPlace p;
+    p.x = x;
+    p.y = y;
+    p.width = width;
+    p.height = height;
+    p.drawableWidth = kWidth;
+    p.drawableHeight = kHeight;
+    return p;
+}
+
+const ViewPlace kLandscape = place(0, 0, 160, 128);
+const ViewPlace kPortrait = place(160, 0, 96, 128);
+const ViewPlace kSquareLeft = place(0, 0, 128, 128);
+const ViewPlace kSquareRight = place(128, 0, 128, 128);
+const ViewPlace kSmallLow = place(176, 64, 64, 48);  // leaves parts of the drawable uncovered
+
+// The same picture, up to rasterisation: a triangle edge that meets a pixel
+// centre may fall either way at another offset in the drawable, and the
+// trails keep such a pixel for a while. At most one pixel in 200 may differ
+// by more than a step of rounding.
+constexpr double kDifferingShare = 0.005;
+constexpr int kRoundingStep = 2;
+
+bool alike(const Pixels& a, const Pixels& b)
+{
+    if (a.size() != b.size())
+        return false;
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(a[i + c]) - int(b[i + c])) > kRoundingStep;
+        differing += differs;
+    }
+    return double(differing) <= kDifferingShare * double(a.size() / 4);
+}
+
+// The pixels of a place (GL counts rows from the bottom).
+Pixels pixelsOf(const ViewPlace& p)
+{
+    return readBackBuffer(p.x, kHeight - p.y - int(p.height), int(p.width), int(p.height));
+}
+
+class Views : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        windowsDir = writeFixtureScene(2);
+        ASSERT_FALSE(windowsDir.empty());
+        setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
+        window = openGlWindow(kWidth, kHeight, "morva views test");
+        ASSERT_NE(window, nullptr);
+        useNewGlContext();
+        std::srand(kSeed);
+        ASSERT_EQ(setupScene(), SaverStatus::Ok);
+    }
+    void TearDown() override
+    {
+        forgetTrailImage();
+        if (window != nullptr)
+            closeGlWindow(window);
+        std::filesystem::remove_all(windowsDir);
+    }
+
+    // The drawable black, the clock back at its start, the views placed.
+    void startWith(const std::vector<ViewPlace>& places)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapGlWindow(window);
+        glClear(GL_COLOR_BUFFER_BIT);
+        placeViews(places.data(), uint32_t(places.size()));
+        forgetTrailImage();  // every view from black, kept place or not
+        animTime = 0;
+        frameCount = 0;
+    }
+    void drawFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            drawFrame();
+            if (i + 1 < frames)
+                swapGlWindow(window);
+        }
+    }
+    // What the place shows after kFrames frames drawn into it alone.
+    Pixels alone(const ViewPlace& p)
+    {
+        startWith({p});
+        drawFrames(kFrames);
+        return pixelsOf(p);
+    }
+
+    std::string windowsDir;
+    GlWindow* window = nullptr;
+};
+
+TEST_F(Views, EachViewShowsWhatItsSizeShowsAloneAndTheyDiffer)
+{
+    const Pixels landscape = alone(kLandscape);
+    const Pixels portrait = alone(kPortrait);
+    ASSERT_GT(litFraction(landscape, kLitThreshold), 0.05) << "the scene lights the view";
+    ASSERT_GT(litFraction(portrait, kLitThreshold), 0.05);
+
+    startWith({kLandscape, kPortrait});
+    ASSERT_EQ(viewCount(), 2u);
+    drawFrames(kFrames);
+    EXPECT_PRED2(alike, pixelsOf(kLandscape), landscape) << "the landscape view, as if alone";
+    EXPECT_PRED2(alike, pixelsOf(kPortrait), portrait) << "the portrait view, as if alone";
+
+    // One picture stretched over both would match neither.
+    startWith({place(0, 0, kWidth, kHeight)});
+    drawFrames(kFrames);
+    EXPECT_FALSE(alike(pixelsOf(kLandscape), landscape));
+    EXPECT_FALSE(alike(pixelsOf(kPortrait), portrait));
+}
+
+// The portrait rule (tests/shell/view_test.cpp) holds for every view: each
+// is framed as a window of its size alone, wherever it lies.
+TEST_F(Views, EachViewIsFramedAsAWindowOfItsSize)
+{
+    for (const ViewPlace& p : {kLandscape, kPortrait}) {
+        resizeView(p.width, int32_t(p.height));
+        const Camera alone = camera;
+        startWith({kLandscape, kPortrait});
+        drawView(p.x == 0 ? 0 : 1);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(camera.projection.m[i], alone.projection.m[i]) << p.width << "x" << p.height;
+        for (int i = 0; i < kPlaneCount; ++i)
+            EXPECT_EQ(camera.frustum.planes[i].d, alone.frustum.planes[i].d);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], p.x);
+        EXPECT_EQ(viewport[1], kHeight - p.y - int(p.height));
+        EXPECT_EQ(viewport[2], int(p.width));
+    }
+}
+
+TEST_F(Views, TwoViewsOfOneSizeShowOnePicture)
+{
+    startWith({kSquareLeft, kSquareRight});
+    drawFrames(kFrames);
+    const Pixels left = pixelsOf(kSquareLeft);
+    EXPECT_GT(litFraction(left, kLitThreshold), 0.05);
+    EXPECT_PRED2(alike, left, pixelsOf(kSquareRight));
+}
+
+TEST_F(Views, NothingIsDrawnOutsideTheViews)
+{
+    startWith({kSmallLow});
+    drawFrames(kFrames);
+    EXPECT_GT(litFraction(pixelsOf(kSmallLow), kLitThreshold), 0.05);
+    const Pixels all = readBackBuffer(0, 0, kWidth, kHeight);
+    size_t litOutside = 0;
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column) {
+            const int top = kHeight - 1 - row;
+            const bool inside = column >= kSmallLow.x && column < kSmallLow.x + int(kSmallLow.width) &&
+                                top >= kSmallLow.y && top < kSmallLow.y + int(kSmallLow.height);
+            const unsigned char* p = &all[(size_t(row) * kWidth + size_t(column)) * 4];
+            litOutside += !inside && (p[0] | p[1] | p[2]) != 0;
+        }
+    EXPECT_EQ(litOutside, 0u);
+}
+
+TEST_F(Views, AKeptPlaceKeepsItsTrailsAndANewViewStartsBlack)
+{
+    startWith({kLandscape});
+    drawFrames(kFrames + 1);
+    const Pixels continued = pixelsOf(kLandscape);
+
+    startWith({kLandscape});
+    drawFrames(kFrames);
+    swapGlWindow(window);
+    placeViews(std::vector<ViewPlace>{kLandscape, kPortrait}.data(), 2);
+    drawFrame();
+    EXPECT_PRED2(alike, pixelsOf(kLandscape), continued) << "the landscape view went on from its trails";
+
+    // A first frame from black is dimmer than one over twelve frames of trails.
+    const size_t fresh = litPixelCount(pixelsOf(kPortrait), kLitThreshold);
+    const Pixels trailed = alone(kPortrait);
+    EXPECT_LT(fresh, litPixelCount(trailed, kLitThreshold));
+}
+
+TEST_F(Views, PlacesWithoutAreaAndPastTheLimitAreLeftOut)
+{
+    std::vector<ViewPlace> places(kMaxViews + 3, kSquareLeft);
+    places[1].width = 0;
+    startWith(places);
+    EXPECT_EQ(viewCount(), kMaxViews);
+    const ViewPlace empty[] = {place(0, 0, 0, 0)};
+    placeViews(empty, 1);
+    EXPECT_EQ(viewCount(), kMaxViews) << "no place with area: the views stay";
+    EXPECT_EQ(viewPlace(kMaxViews).width, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The built saver on real headless compositors, with only WAYLAND_DISPLAY
+// set: under sway (layer-shell) with a landscape and a portrait output, the
+// lit, moving scene on each, framed for its shape; the input that ends it;
+// an output added while it runs; swayidle starting it. Under weston (no
+// layer-shell) the fullscreen fallback. And the failures without any
+// compositor. Pictures come from grim, input from wtype and the tests'
+// virtual pointer.
+//
+// Sections:
+//   The saver and its pictures
+//   Sway: outputs, pictures, input
+//   Weston: the fallback
+//   swayidle
+//   Failing without a compositor
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/commands.h"
+#include "support/private_compositor.h"
+#include "support/processes.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- The saver and its pictures -----------------------------------------
+
+// Two outputs side by side; the second turned to portrait (600 x 800).
+constexpr char kTwoOutputs[] =
+    "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+    "output HEADLESS-2 resolution 800x600 position 1024 0 transform 90\n";
+constexpr char kOneOutput[] = "output HEADLESS-1 resolution 640x480 position 0 0\n";
+
+// The saver with no X display, its message boxes on standard error and its
+// verbose lines (the shell it uses, the trails, each output's frame rate).
+class WaylandSaver : public ChildProcess {
+public:
+    explicit WaylandSaver(const PrivateCompositor& compositor, std::vector<Setting> more = {})
+        : ChildProcess(MORVA_TEST_SAVER, {"s"}, settings(compositor, std::move(more)))
+    {
+    }
+
+private:
+    static std::vector<Setting> settings(const PrivateCompositor& compositor, std::vector<Setting> more)
+    {
+        std::vector<Setting> all = {{"DISPLAY", nullptr},
+                                    {"MORVA_PLATFORM", nullptr},
+                                    {"WAYLAND_DISPLAY", compositor.display().c_str()},
+                                    {"MORVA_MESSAGEBOX", "stderr"},
+                                    {"MORVA_VERBOSE", "1"}};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    // The share of pixels whose blue is above 40 %: the caustics' colour,
+    // which neither the compositor's grey background (25 %) nor black reach.
+    double lit = 0;
+    std::string path;
+};
+
+// One output's picture, by grim, kept as a file until the test ends.
+Picture grab(const PrivateCompositor& compositor, const std::string& output)
+{
+    static int count = 0;
+    static const std::string folder = makeTemporaryDirectory("morva-wayland-grab");
+    Picture picture;
+    picture.path = folder + "/" + output + "-" + std::to_string(count++) + ".png";
+    if (!compositor.succeeds("grim -o " + output + " '" + picture.path + "'"))
+        return picture;
+    const std::string facts = commandOutput("convert '" + picture.path +
+                                            "' -channel B -separate +channel -threshold 40% -format '%w %h %[fx:mean]' info:");
+    std::sscanf(facts.c_str(), "%d %d %lf", &picture.width, &picture.height, &picture.lit);
+    return picture;
+}
+
+// Whether two pictures differ in more than a few pixels.
+bool differ(const Picture& a, const Picture& b)
+{
+    const std::string count =
+        commandOutput("compare -metric AE '" + a.path + "' '" + b.path + "' null: 2>&1");
+    return std::atof(count.c_str()) > 100;
+}
+
+// Waits until the output shows the lit scene; the last picture taken.
+Picture waitForLitOutput(const PrivateCompositor& compositor, const std::string& output,
+                         ChildProcess& saver)
+{
+    Picture picture;
+    waitUntil(
+        [&] {
+            picture = grab(compositor, output);
+            return picture.lit > 0.02 || !saver.running();
+        },
+        60s);
+    return picture;
+}
+
+// Waits until the output shows the compositor's own dark background: right
+// after its start an output's first pictures can hold anything.
+bool waitForDarkOutput(const PrivateCompositor& compositor, const std::string& output)
+{
+    return waitUntil(
+        [&] {
+            const Picture picture = grab(compositor, output);
+            return picture.width > 0 && picture.lit < 0.001;
+        },
+        30s);
+}
+
+// ---- Sway: outputs, pictures, input -------------------------------------
+
+class OnSway : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sway.ready()) << "headless sway did not start:\n" << sway.log();
+        ASSERT_TRUE(waitForDarkOutput(sway, "HEADLESS-1"));
+        ASSERT_TRUE(waitForDarkOutput(sway, "HEADLESS-2"));
+    }
+
+    PrivateCompositor sway{CompositorKind::Sway, 2, kTwoOutputs};
+};
+
+TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
+{
+    WaylandSaver saver(sway);
+    struct Expected {
+        const char* output;
+        int width, height;
+    } const outputs[] = {{"HEADLESS-1", 1024, 768}, {"HEADLESS-2", 600, 800}};
+    for (const Expected& e : outputs) {
+        SCOPED_TRACE(e.output);
+        const Picture first = waitForLitOutput(sway, e.output, saver);
+        ASSERT_TRUE(saver.running()) << saver.errors();
+        EXPECT_EQ(first.width, e.width);
+        EXPECT_EQ(first.height, e.height);
+        EXPECT_GT(first.lit, 0.02) << "the scene should light a good part of the output";
+        std::this_thread::sleep_for(500ms);
+        const Picture later = grab(sway, e.output);
+        EXPECT_TRUE(differ(first, later)) << "the scene moves";
+    }
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    const std::string errors = saver.errors();
+    EXPECT_NE(errors.find("morva: wayland: one layer-shell overlay per output"), std::string::npos) << errors;
+    // Each view was drawn at its own output's size: the camera took that
+    // shape (a portrait view widens its vertical opening instead of cropping).
+    EXPECT_NE(errors.find("output HEADLESS-1 (1024x768):"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("output HEADLESS-2 (600x800):"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+// Ways input ends a running saver, each as a command run on the compositor.
+struct Ending {
+    const char* name;
+    const char* command;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class InputOnSway : public OnSway, public testing::WithParamInterface<Ending> {};
+
+TEST_P(InputOnSway, EndsTheSaverWithZero)
+{
+    WaylandSaver saver(sway);
+    ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
+    ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
+    EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
+    EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, InputOnSway,
+    testing::Values(Ending{"Key", "wtype -s 400 -k x"},
+                    Ending{"PointerTravel", MORVA_TEST_VIRTUAL_POINTER " move 12 10 0"},
+                    Ending{"Click", MORVA_TEST_VIRTUAL_POINTER " click"},
+                    Ending{"Wheel", MORVA_TEST_VIRTUAL_POINTER " wheel"}),
+    [](const testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+TEST_F(OnSway, PointerTravelIsSummedAndEndsOnlyPastOneHundredPixels)
+{
+    WaylandSaver saver(sway);
+    ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
+    // 60 pixels, whose first position only sets the start: at most 60 count.
+    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 10 0"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(saver.running()) << saver.errors();
+    // Back the way it came: the travel is summed, not measured from the start.
+    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 -10 0"));
+    EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
+}
+
+TEST_F(OnSway, AnOutputAddedWhileItRunsGetsItsView)
+{
+    WaylandSaver saver(sway);
+    ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
+    ASSERT_TRUE(sway.succeeds("swaymsg create_output"));
+    ASSERT_TRUE(sway.succeeds("swaymsg output HEADLESS-3 resolution 640x480 position 0 800"));
+    const Picture added = waitForLitOutput(sway, "HEADLESS-3", saver);
+    EXPECT_EQ(added.width, 640);
+    EXPECT_GT(added.lit, 0.02) << saver.errors();
+    std::this_thread::sleep_for(500ms);
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    EXPECT_NE(saver.errors().find("output HEADLESS-3 (640x480):"), std::string::npos) << saver.errors();
+}
+
+TEST_F(OnSway, ALostCompositorEndsItWithOne)
+{
+    WaylandSaver saver(sway);
+    ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
+    sway.stop();
+    EXPECT_EQ(saver.waitForExit(), 1) << saver.errors();
+    EXPECT_NE(saver.errors().find("ERROR: The connection to the Wayland compositor was lost"),
+              std::string::npos)
+        << saver.errors();
+}
+
+// ---- Weston: the fallback -----------------------------------------------
+
+TEST(OnWeston, WithoutLayerShellAFullscreenToplevelCoversTheOutput)
+{
+    PrivateCompositor weston(CompositorKind::Weston, 1, "", {"--width=800", "--height=600"});
+    ASSERT_TRUE(weston.ready()) << "headless weston did not start:\n" << weston.log();
+    WaylandSaver saver(weston);
+    ASSERT_TRUE(waitUntil([&] { return saver.errors().find("trails:") != std::string::npos; }, 60s))
+        << saver.errors();
+    // weston answers a frame callback only for a surface it has shown.
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(saver.running()) << saver.errors();
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    const std::string errors = saver.errors();
+    EXPECT_NE(errors.find("morva: wayland: one fullscreen xdg toplevel per output"), std::string::npos)
+        << errors;
+    // The whole output, and drawn there frame after frame.
+    const size_t line = errors.find("(800x600): ");
+    ASSERT_NE(line, std::string::npos) << errors;
+    EXPECT_GT(std::atoi(errors.c_str() + line + 11), 5) << errors;
+}
+
+// ---- swayidle -----------------------------------------------------------
+
+TEST(OnSwayIdle, ATimeoutStartsTheSaverAndInputEndsIt)
+{
+    PrivateCompositor sway(CompositorKind::Sway, 1, kOneOutput);
+    ASSERT_TRUE(sway.ready()) << sway.log();
+    ASSERT_TRUE(waitForDarkOutput(sway, "HEADLESS-1"));
+    const std::string folder = makeTemporaryDirectory("morva-swayidle");
+    const std::string ends = folder + "/ends", stop = folder + "/stop";
+    // Once the test has seen one end no further timeout starts another.
+    const std::string command = "[ -e '" + stop + "' ] || { MORVA_MESSAGEBOX=stderr '" +
+                                MORVA_TEST_SAVER + "' s; echo $? >>'" + ends + "'; }";
+    ChildProcess swayidle("swayidle", {"-d", "timeout", "2", command},
+                          {{"WAYLAND_DISPLAY", sway.display().c_str()}, {"DISPLAY", nullptr}});
+    Picture shown;
+    for (int look = 0; look < 240 && shown.lit <= 0.02 && swayidle.running(); ++look) {
+        std::this_thread::sleep_for(250ms);
+        shown = grab(sway, "HEADLESS-1");
+    }
+    ASSERT_GT(shown.lit, 0.02) << "no saver after the idle timeout; swayidle: " << swayidle.errors();
+    ASSERT_TRUE(sway.succeeds("wtype -s 400 -k x"));
+    ASSERT_TRUE(waitUntil([&] { return !fileText(ends).empty(); }, 30s))
+        << "the saver did not end; swayidle: " << swayidle.errors();
+    std::ofstream(stop) << "stop";
+    EXPECT_EQ(fileText(ends), "0\n");
+    swayidle.signal(SIGTERM);
+    swayidle.waitForExit();
+    sway.stop();
+}
+
+// ---- Failing without a compositor ---------------------------------------
+
+TEST(WithoutACompositor, RunModeSaysWhyAndEndsWithOne)
+{
+    const std::string emptyRuntime = makeTemporaryDirectory("morva-no-compositor");
+    const std::string nowhere = emptyRuntime + "/wayland-77";
+    struct Case {
+        const char* what;
+        std::vector<Setting> environment;
+        std::string message;
+    } const cases[] = {
+        {"no display at all",
+         {{"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
+         "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n"},
+        {"a WAYLAND_DISPLAY that names nothing",
+         {{"WAYLAND_DISPLAY", nowhere.c_str()}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
+         "ERROR: No Wayland compositor answers at \"" + nowhere + "\" (No such file or directory).\n"},
+        {"MORVA_PLATFORM=wayland with no compositor",
+         {{"WAYLAND_DISPLAY", nullptr},
+          {"DISPLAY", nullptr},
+          {"MORVA_PLATFORM", "wayland"},
+          {"XDG_RUNTIME_DIR", emptyRuntime.c_str()}},
+         "ERROR: No Wayland compositor answers at \"wayland-0\", where one is looked for when "
+         "WAYLAND_DISPLAY is not set (No such file or directory).\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Setting> environment = {{"MORVA_MESSAGEBOX", "stderr"}};
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        ChildProcess saver(MORVA_TEST_SAVER, {"s"}, environment);
+        EXPECT_EQ(saver.waitForExit(), 1) << c.what;
+        EXPECT_EQ(saver.errors(), c.message) << c.what;
+        EXPECT_EQ(saver.output(), "") << c.what << ": no scene is loaded";
+    }
+}
+
+}  // namespace
