@@ -80,8 +80,7 @@ void useSurfaceWorker(bool on)
     SurfaceFrames& f = frames();
     f.decided = true;
     f.workerOn = on;
-    if (!on)
-        dropJobs(f);
+    dropJobs(f);
 }
 
 bool surfaceWorkerInUse()

@@ -34,6 +34,6 @@ SurfaceFrameCounts surfaceFrameCounts();
 void resetSurfaceFrameCounts();
 
 // For tests and benchmarks: the workers on or off from now on, whatever
-// MORVA_WORKERS says. Turning them off drops the jobs in hand.
+// MORVA_WORKERS says; the jobs in hand are dropped either way.
 void useSurfaceWorker(bool on);
 bool surfaceWorkerInUse();

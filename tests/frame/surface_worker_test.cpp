@@ -113,6 +113,39 @@ TEST_F(WorkerFrames, EveryFrameIsThePlainPolygonisersWithTabAndResizes)
     EXPECT_EQ(counts.fromWorker, uint64_t(kFrames) - 1 - stale);
 }
 
+// Two views with cameras of their own shapes, each with its own worker: the
+// jobs of both run at once, and each view's frame is the plain polygoniser's
+// through its own frustum.
+TEST_F(WorkerFrames, TwoViewsEachGetTheirOwnCamerasSurface)
+{
+    Camera cameras[2];
+    cameras[0].setPerspective(90, 1920.0f / 1080.0f, 1, 15000);
+    cameras[1].setPerspective(60, 768.0f / 1024.0f, 1, 15000);
+    for (Camera& c : cameras) {
+        c.lookAt(0, 0, -500, 0, 0, 0);
+        c.apply();  // its frustum; GL's matrices are only recorded
+    }
+    constexpr int kViewFrames = 60;
+    double time = 0;
+    for (int frame = 0; frame < kViewFrames; ++frame) {
+        moveBlobs(time);
+        for (uint32_t view = 0; view < 2; ++view) {
+            const SurfaceMesh& mesh = polygoniseView(view, cameras[view].frustum, time + kFrameTimeStep);
+            glTrace.clear();
+            surface.submit(mesh);
+            submitted.swap(glTrace.calls);
+            glTrace.clear();
+            camera.frustum = cameras[view].frustum;  // the plain polygoniser's camera
+            plainPolygonise(surface);
+            ASSERT_TRUE(sameCalls(submitted, glTrace.calls)) << "frame " << frame << ", view " << view;
+            ASSERT_GT(submitted.size(), 100u);
+        }
+        time += kFrameTimeStep;
+    }
+    EXPECT_EQ(surfaceFrameCounts().withoutWorker, 2u);
+    EXPECT_EQ(surfaceFrameCounts().fromWorker, 2u * (kViewFrames - 1));
+}
+
 TEST_F(WorkerFrames, TheWorkerOffPolygonisesEveryFrameHere)
 {
     useSurfaceWorker(false);
