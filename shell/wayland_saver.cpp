@@ -86,15 +86,21 @@ struct WaylandRun {
     bool keptGivenUp = false;  // a buffer age other than 1 was seen
 };
 
-// Under the kept scheme a buffer of any other age than 1 has lost the last
-// frame: from then on the frame keeps its own copy (unless MORVA_TRAILS
-// forces the kept scheme).
-void keepTrailsHonest(WaylandRun& run, uint32_t id)
+// Under the kept scheme a buffer of any other age than 1 after a swap has
+// lost the last frame: from then on the frame keeps its own copy (unless
+// MORVA_TRAILS forces the kept scheme). A view's first frame at its size
+// follows no swap of that size (its buffer is new, age 0) and starts from
+// black anyway, so its age says nothing.
+void keepTrailsHonest(WaylandRun& run, const WaylandView& view)
 {
     if (run.keptGivenUp || trailScheme() != TrailScheme::Kept || run.preserved ||
         !waylandReportsBufferAge(run.session))
         return;
-    if (!viewStartsFromLastFrame(run.session, id)) {
+    const auto record = run.views.find(view.id);
+    if (record == run.views.end() || record->second.frames == 0 ||
+        record->second.width != view.width || record->second.height != view.height)
+        return;
+    if (!viewStartsFromLastFrame(run.session, view.id)) {
         run.keptGivenUp = true;
         chooseTrails(false, false);
     }
@@ -131,7 +137,7 @@ void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
 {
     if (!makeViewCurrent(run.session, view.id))
         return;
-    keepTrailsHonest(run, view.id);
+    keepTrailsHonest(run, view);
     drawView(index);
     presentView(run.session, view.id);
     ViewRecord& record = run.views[view.id];
