@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
 #include "shell/scene_setup.h"
