@@ -181,6 +181,26 @@ TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
+// The seat of a compositor without input devices has a pointer only while
+// some virtual pointer exists, and a client binds it only once it reads
+// that the seat gained one: under load, after a short-lived helper's
+// input has already gone to no one. A pointer held for the whole test,
+// there before the saver starts, is bound at the saver's start, and every
+// helper's pointer input reaches it.
+class HeldPointer : public ChildProcess {
+public:
+    explicit HeldPointer(const PrivateCompositor& compositor)
+        : ChildProcess(MORVA_TEST_VIRTUAL_POINTER, {"hold"},
+                       {{"WAYLAND_DISPLAY", compositor.display().c_str()}})
+    {
+    }
+    bool ready()
+    {
+        return waitUntil([&] { return output() == "ready\n" || !running(); }, 30s) &&
+               output() == "ready\n";
+    }
+};
+
 // Ways input ends a running saver, each as a command run on the compositor.
 struct Ending {
     const char* name;
@@ -193,9 +213,19 @@ class InputOnSway : public OnSway, public testing::WithParamInterface<Ending> {}
 
 TEST_P(InputOnSway, EndsTheSaverWithZero)
 {
+    HeldPointer pointer(sway);
+    ASSERT_TRUE(pointer.ready()) << pointer.errors();
     WaylandSaver saver(sway);
     ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
-    ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
+    // wtype's keyboard is the seat's only one, and only while wtype runs: a
+    // saver too busy to bind it in time misses the key, so the key comes
+    // again until the saver ends (any one ends it, as the pointer's input does).
+    constexpr int kTries = 5;
+    bool ended = false;
+    for (int attempt = 0; attempt < kTries && !ended; ++attempt) {
+        ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
+        ended = waitUntil([&] { return !saver.running(); }, 10s);
+    }
     EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
     EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
 }
@@ -210,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnSway, PointerTravelIsSummedAndEndsOnlyPastOneHundredPixels)
 {
+    HeldPointer pointer(sway);
+    ASSERT_TRUE(pointer.ready()) << pointer.errors();
     WaylandSaver saver(sway);
     ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
     // 60 pixels, whose first position only sets the start: at most 60 count.
