@@ -201,6 +201,10 @@ public:
     }
 };
 
+// How many times input that may go to no one is given before the test
+// gives up on the saver ending.
+constexpr int kInputTries = 5;
+
 // Ways input ends a running saver, each as a command run on the compositor.
 struct Ending {
     const char* name;
@@ -220,9 +224,8 @@ TEST_P(InputOnSway, EndsTheSaverWithZero)
     // wtype's keyboard is the seat's only one, and only while wtype runs: a
     // saver too busy to bind it in time misses the key, so the key comes
     // again until the saver ends (any one ends it, as the pointer's input does).
-    constexpr int kTries = 5;
     bool ended = false;
-    for (int attempt = 0; attempt < kTries && !ended; ++attempt) {
+    for (int attempt = 0; attempt < kInputTries && !ended; ++attempt) {
         ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
         ended = waitUntil([&] { return !saver.running(); }, 10s);
     }
@@ -322,9 +325,13 @@ TEST(OnSwayIdle, ATimeoutStartsTheSaverAndInputEndsIt)
         shown = grab(sway, "HEADLESS-1");
     }
     ASSERT_GT(shown.lit, 0.02) << "no saver after the idle timeout; swayidle: " << swayidle.errors();
-    ASSERT_TRUE(sway.succeeds("wtype -s 400 -k x"));
-    ASSERT_TRUE(waitUntil([&] { return !fileText(ends).empty(); }, 30s))
-        << "the saver did not end; swayidle: " << swayidle.errors();
+    // Given again until the saver ends, as in the input tests above.
+    bool ended = false;
+    for (int attempt = 0; attempt < kInputTries && !ended; ++attempt) {
+        ASSERT_TRUE(sway.succeeds("wtype -s 400 -k x"));
+        ended = waitUntil([&] { return !fileText(ends).empty(); }, 10s);
+    }
+    ASSERT_TRUE(ended) << "the saver did not end; swayidle: " << swayidle.errors();
     std::ofstream(stop) << "stop";
     EXPECT_EQ(fileText(ends), "0\n");
     swayidle.signal(SIGTERM);
