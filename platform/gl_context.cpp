@@ -7,6 +7,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +46,18 @@ const std::vector<XVisualInfo>& pixelFormats(XConnection& x)
                   [](const XVisualInfo& a, const XVisualInfo& b) { return a.visualid < b.visualid; });
     }
     return formats;
+}
+
+// The cause beside the caller's message: one line on standard error.
+void tellNoPixelFormat(XConnection& x)
+{
+    int errorBase = 0, eventBase = 0;
+    if (!glXQueryExtension(x.display, &errorBase, &eventBase))
+        std::fprintf(stderr, "morva: the X display %s has no GLX extension\n", DisplayString(x.display));
+    else
+        std::fprintf(stderr, "morva: no visual of the X display %s has GL with RGBA colour\n",
+                     DisplayString(x.display));
+    std::fflush(stderr);
 }
 
 uint8_t maskShift(unsigned long mask)
@@ -161,6 +174,8 @@ int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& reque
             bestCost = cost;
         }
     }
+    if (best == 0)
+        tellNoPixelFormat(*x);
     // The same format, but one whose swap copies the back buffer to the
     // front, where the GL offers it: the trails then need no copy of their own.
     if (best != 0) {

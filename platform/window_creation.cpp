@@ -13,6 +13,7 @@
 #include <X11/XKBlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,8 +137,16 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
     if (record == nullptr)
         return nullptr;
     XConnection* connection = xConnection();
-    if (connection == nullptr)
+    if (connection == nullptr) {
+        // The cause beside the caller's message.
+        const char* display = xDisplayName(nullptr);
+        if (display[0] == '\0')
+            std::fprintf(stderr, "morva: no X display: DISPLAY is not set\n");
+        else
+            std::fprintf(stderr, "morva: cannot open the X display %s\n", display);
+        std::fflush(stderr);
         return nullptr;
+    }
     // Held keys repeat as presses alone, so a repeat is told by the previous
     // key state rather than by a release in between.
     XkbSetDetectableAutoRepeat(connection->display, True, nullptr);

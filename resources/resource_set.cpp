@@ -37,6 +37,7 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 int ResourceSet::load(const char* path, std::ostream* log)
 {
+    texturePoolStatus = kTexturePoolOk;
     // Only regular files: a FIFO or device named here would stall start-up.
     std::ifstream stream;
     if (isRegularFile(path))
@@ -51,6 +52,7 @@ int ResourceSet::load(const char* path, std::ostream* log)
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
     int status = textures.load(line, log);
+    texturePoolStatus = status;
     if (status != 0) {
         stream.close();
         logFailure(log, kSceneTexturePoolFailed, line);

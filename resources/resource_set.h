@@ -39,6 +39,10 @@ class ResourceSet {
 public:
     TexturePool textures;  // constructed first, destroyed last
     ShaderPool shaders;
+    // The texture pool's status in the last load (kTexturePoolOk when it
+    // loaded, or was not reached), which the load's own status does not
+    // tell apart from the shader pool's.
+    int texturePoolStatus = kTexturePoolOk;
 
     // kSceneOk; kSceneCannotOpen when the scene data file cannot be
     // opened; otherwise the texture pool's or the shader pool's own status.

@@ -32,6 +32,28 @@ constexpr double kRadiusMinimum = 150.0;
 
 int drawRandom() { return std::rand() % kDrawRange; }
 
+// The causes the load log's "Undefined warning" does not say, told on
+// standard error beside the scene message.
+struct LoadCause {
+    int texturePoolStatus;
+    const char* text;
+};
+constexpr LoadCause kTexturePoolCauses[] = {
+    {kTexturePoolNoFirstLine, "the texture pool file is empty: its first line is the number of textures"},
+    {kTexturePoolNoCount, "the texture pool's count, its first line, is 0, negative or not a number"},
+    {kTexturePoolTooFewLines, "the texture pool file holds fewer texture lines than its count"},
+};
+constexpr char kNoShaderCause[] = "the shader pool holds no shader";
+
+void tellCause(const char* text) { std::cerr << "morva: " << text << std::endl; }
+
+void tellTexturePoolCause(int status)
+{
+    for (const LoadCause& cause : kTexturePoolCauses)
+        if (cause.texturePoolStatus == status)
+            tellCause(cause.text);
+}
+
 // Returns once the box is closed; the host ends with the status.
 SaverStatus failSceneLoad()
 {
@@ -106,8 +128,14 @@ SaverStatus setupScene(std::ostream& loadLog)
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.
-    if (resources.load(kSceneFile, &loadLog) != 0 || resources.shaders.count == 0)
+    if (resources.load(kSceneFile, &loadLog) != 0) {
+        tellTexturePoolCause(resources.texturePoolStatus);
         return failSceneLoad();
+    }
+    if (resources.shaders.count == 0) {
+        tellCause(kNoShaderCause);
+        return failSceneLoad();
+    }
 
     renderDevice.loadMultitexture(glProcAddress);
     // The error has its line on standard error already; nothing else is

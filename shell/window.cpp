@@ -155,7 +155,7 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
                                 rect.right - rect.left, rect.bottom - rect.top, nullptr,
                                 state.moduleInstance);
     if (state.window == nullptr)
-        return failOpening("Window Creation Error.");
+        return failOpening(kWindowCreationError);
 
     const PixelFormatDescriptor request = pixelFormatRequest(bits);
     state.deviceContext = acquireDeviceContext(state.window);

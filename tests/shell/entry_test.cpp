@@ -89,7 +89,8 @@ TEST_F(EntryModes, RunModeWithNoDisplayNamedAtAllSaysSoAndEndsWithOne)
 {
     std::string errors, output;
     EXPECT_EQ(run("s", errors, output), 1);
-    EXPECT_EQ(errors, "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n");
+    EXPECT_EQ(errors, "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set\n"
+                      "ERROR: Window Creation Error.\n");
     EXPECT_EQ(output, "") << "no scene is loaded";
     EXPECT_FALSE(screenSaverRunning());
 }
@@ -100,13 +101,13 @@ TEST_F(EntryModes, RunModeOnX11WithoutADisplayReportsOneWindowErrorAndEndsWithOn
     std::string errors, output;
     EXPECT_EQ(run("s", errors, output), 1);
     // closeWindow released the class before the message, quietly.
-    EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
+    EXPECT_EQ(errors, "morva: no X display: DISPLAY is not set\nERROR: Window Creation Error.\n");
     EXPECT_EQ(output, "") << "no scene is loaded";
     EXPECT_EQ(saverWindowState.window, nullptr);
     EXPECT_FALSE(screenSaverRunning());
     // The class is free again: a second attempt fails the same way.
     EXPECT_EQ(run("s", errors, output), 1);
-    EXPECT_EQ(errors, "ERROR: Window Creation Error.\n");
+    EXPECT_EQ(errors, "morva: no X display: DISPLAY is not set\nERROR: Window Creation Error.\n");
 }
 
 TEST_F(EntryModes, ATakenClassNameFailsBeforeAnythingIsMade)

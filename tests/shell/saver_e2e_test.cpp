@@ -229,7 +229,7 @@ TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingA
     };
     const Case cases[] = {
         {"a server without GLX has no GL pixel format", {"-extension", "GLX"}, {},
-         "ERROR: Can't Find A Suitable PixelFormat.\n"},
+         "morva: the X display :N has no GLX extension\nERROR: Can't Find A Suitable PixelFormat.\n"},
         // Indirect rendering asked for by the client, refused by the server.
         {"a server that refuses the context", {"-iglx"}, {{"LIBGL_ALWAYS_INDIRECT", "1"}},
          "ERROR: Can't Create A GL Rendering Context.\n"},
@@ -241,9 +241,14 @@ TEST(SaverFailures, AWindowThatCannotGetGlShowsOneErrorAfterReleasingEverythingA
         environment.push_back({"DISPLAY", server.display().c_str()});
         SaverProcess saver({"s"}, environment);
         EXPECT_EQ(saver.waitForExit(), 1) << c.what;
-        // Exactly one message, and no shutdown error from releasing what
-        // was made before the failing step.
-        EXPECT_EQ(saver.errors(), c.message) << c.what;
+        // Exactly one message and its cause, and no shutdown error from
+        // releasing what was made before the failing step.
+        // The cause names the display (":N" in the table).
+        std::string message = c.message;
+        const size_t display = message.find(":N");
+        if (display != std::string::npos)
+            message.replace(display, 2, server.display());
+        EXPECT_EQ(saver.errors(), message) << c.what;
         EXPECT_EQ(saver.output(), "") << c.what << ": no scene is loaded";
         EXPECT_FALSE(saverWindowExists(server.display().c_str())) << c.what;
     }

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -338,6 +339,33 @@ TEST(SaverSignals, ATerminationSignalJustAfterStartEndsItCleanly)
     EXPECT_EQ(session.saverLine(), before);
 }
 
+// A Windows directory of the test's own whose scene has the given texture
+// and shader pool files, and one 4 x 4 image, a.bmp; removed with the object.
+class SceneFolder {
+public:
+    SceneFolder(const std::string& texturePool, const std::string& shaderPool)
+        : path_(testing::TempDir() + "morva-scene-" + std::to_string(getpid()) + "-" +
+                std::to_string(counter_++))
+    {
+        const std::string data = path_ + "/###morva!_data###";
+        std::filesystem::create_directories(data);
+        std::ofstream(data + "/textures.txt") << texturePool;
+        std::ofstream(data + "/shaders.txt") << shaderPool;
+        std::ofstream(data + "/caustics.kvd") << "###morva!_data###/textures.txt\n###morva!_data###/shaders.txt\n";
+        commandOutput("convert -size 4x4 xc:'#c08040' BMP3:'" + data + "/a.bmp'");
+    }
+    ~SceneFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::string path_;
+};
+
 TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
 {
     struct Case {
@@ -350,12 +378,26 @@ TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
     };
     const std::string missing = testing::TempDir() + "morva-no-such-directory";
     const std::string notADirectory = std::string(MORVA_TEST_SAVER);  // a file
+    const SceneFolder countZero("0\n", "s\n{\n}\n");
+    const SceneFolder tooFewLines("2\n###morva!_data###/a.bmp\n", "s\n{\n}\n");
+    const SceneFolder noShader("1\n###morva!_data###/a.bmp\n", "\n\n");
     const Case cases[] = {
         {"no display", {"none"}, {{"DISPLAY", ":98765"}, {"WAYLAND_DISPLAY", nullptr}}, 1,
-         "ERROR: Window Creation Error.\n",
+         "morva: cannot open the X display :98765\nERROR: Window Creation Error.\n", nullptr},
+        {"no GLX", {"-extension", "GLX"}, {}, 1,
+         "morva: the X display :N has no GLX extension\nERROR: Can't Find A Suitable PixelFormat.\n",
          nullptr},
-        {"no GLX", {"-extension", "GLX"}, {}, 1, "ERROR: Can't Find A Suitable PixelFormat.\n",
+        {"a texture pool whose count is 0", {}, {{"MORVA_WINDOWS_DIR", countZero.path().c_str()}}, 1,
+         "morva: the texture pool's count, its first line, is 0, negative or not a number\n"
+         "erreur : datas untrouvable\n",
          nullptr},
+        {"a texture pool with fewer lines than its count", {},
+         {{"MORVA_WINDOWS_DIR", tooFewLines.path().c_str()}}, 1,
+         "morva: the texture pool file holds fewer texture lines than its count\n"
+         "erreur : datas untrouvable\n",
+         nullptr},
+        {"a shader pool without a shader", {}, {{"MORVA_WINDOWS_DIR", noShader.path().c_str()}}, 1,
+         "morva: the shader pool holds no shader\nerreur : datas untrouvable\n", nullptr},
         {"a Windows directory that does not exist", {}, {{"MORVA_WINDOWS_DIR", missing.c_str()}},
          1, "erreur : datas untrouvable\n", missing.c_str()},
         {"a Windows directory that is a file", {}, {{"MORVA_WINDOWS_DIR", notADirectory.c_str()}},
@@ -372,7 +414,11 @@ TEST(SaverExitCodes, FailuresAreNotReportedAsSuccess)
         environment.insert(environment.end(), c.environment.begin(), c.environment.end());
         ChildProcess saver(MORVA_TEST_SAVER, {"s"}, environment);
         EXPECT_EQ(saver.waitForExit(), c.exitCode) << c.what;
-        EXPECT_EQ(saver.errors(), c.message) << c.what;
+        std::string message = c.message;
+        const size_t display = message.find(":N");
+        if (server != nullptr && display != std::string::npos)
+            message.replace(display, 2, server->display());
+        EXPECT_EQ(saver.errors(), message) << c.what;
         if (c.logLine != nullptr) {
             EXPECT_EQ(saver.output(),
                       std::string("Cannot enter the Windows directory\"") + c.logLine + "\"\n")

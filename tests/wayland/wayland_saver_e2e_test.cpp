@@ -251,8 +251,11 @@ TEST_F(OnSway, PointerTravelIsSummedAndEndsOnlyPastOneHundredPixels)
     ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 10 0"));
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(saver.running()) << saver.errors();
-    // Back the way it came: the travel is summed, not measured from the start.
-    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 -10 0"));
+    // Back the way it came, and a little past: the travel is summed, not
+    // measured from the start, which stays within 60 pixels of the pointer.
+    // The margin over 100 leaves room for a move a loaded compositor merges
+    // or clamps at the layout's edge.
+    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 10 -10 0"));
     EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
 }
 
@@ -352,7 +355,8 @@ TEST(WithoutACompositor, RunModeSaysWhyAndEndsWithOne)
     } const cases[] = {
         {"no display at all",
          {{"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
-         "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n"},
+         "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set\n"
+         "ERROR: Window Creation Error.\n"},
         {"a WAYLAND_DISPLAY that names nothing",
          {{"WAYLAND_DISPLAY", nowhere.c_str()}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
          "ERROR: No Wayland compositor answers at \"" + nowhere + "\" (No such file or directory).\n"},

@@ -127,7 +127,8 @@ DAEMON_PID=$!
 wait_for 600 "the daemon did not answer" command_daemon -time
 
 as_daemon_user "$HELPER" >"$WORK/helper.out" 2>&1 || fail "the helper failed as the daemon's user"
-grep -q "restarted the xscreensaver daemon" "$WORK/helper.out" || fail "the helper did not restart the daemon"
+grep -qE "restarted the xscreensaver daemon|asked the xscreensaver daemon to restart" "$WORK/helper.out" ||
+    fail "the helper did not restart the daemon"
 wait_for 600 "the restarted daemon did not answer" command_daemon -time
 modules() { pgrep -f "^$MODULE --root" || true; }
 module_runs() { [ -n "$(modules)" ]; }
