@@ -7,29 +7,6 @@
 # binary package, so there is no debian/ folder: cmake/debian_package_files.cmake
 # strips the binaries and adds the documentation before the package is made.
 # dpkg-shlibdeps (from dpkg-dev) works out the library dependencies.
-# The copyright file: docs/debian/copyright (the project's own files), then
-# one paragraph file of docs/debian/copyright.d for each vendored component,
-# taken in when the first file its "Files:" line names is in the source tree.
-# A new vendored file gets a paragraph file there; tests/install checks that
-# every file under third_party/ is covered.
-function(morva_write_copyright out)
-  file(READ "${CMAKE_SOURCE_DIR}/docs/debian/copyright" text)
-  file(GLOB paragraphs "${CMAKE_SOURCE_DIR}/docs/debian/copyright.d/*")
-  list(SORT paragraphs)
-  foreach(paragraph IN LISTS paragraphs)
-    file(STRINGS "${paragraph}" files_line LIMIT_COUNT 1 REGEX "^Files: ")
-    string(REGEX REPLACE "^Files: +([^ ]+).*" "\\1" first_file "${files_line}")
-    if(first_file STREQUAL "" OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${first_file}")
-      continue()
-    endif()
-    file(READ "${paragraph}" paragraph_text)
-    string(APPEND text "\n${paragraph_text}")
-  endforeach()
-  file(WRITE "${out}" "${text}")
-  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               "${CMAKE_SOURCE_DIR}/docs/debian/copyright" ${paragraphs})
-endfunction()
-
 # The changelog's latest entry is the version being packaged.
 function(morva_check_changelog_version changelog)
   file(STRINGS "${changelog}" top LIMIT_COUNT 1)
@@ -60,8 +37,9 @@ set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmak
 set(CPACK_MORVA_STRIP "${CMAKE_STRIP}")
 set(CPACK_MORVA_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian/changelog")
 set(CPACK_MORVA_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides")
-morva_write_copyright("${CMAKE_BINARY_DIR}/debian/copyright")
-set(CPACK_MORVA_COPYRIGHT "${CMAKE_BINARY_DIR}/debian/copyright")
+# The copyright file gives every vendored file a paragraph of its own;
+# tests/install checks that each file under third_party/ has one.
+set(CPACK_MORVA_COPYRIGHT "${CMAKE_SOURCE_DIR}/docs/debian/copyright")
 morva_check_changelog_version("${CPACK_MORVA_CHANGELOG}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVA_PACKAGE_MAINTAINER}")

@@ -15,6 +15,19 @@ function(morva_wayland_protocol target)
       COMMENT "wayland-scanner: ${name}"
       VERBATIM)
     target_sources(${target} PRIVATE ${out_dir}/${name}-client-protocol.h ${out_dir}/${name}-protocol.c)
+    # AddressSanitizer describes each instrumented global with the full name
+    # of its file, which -ffile-prefix-map does not reach: the generated
+    # tables (wayland-scanner's, not ours to check) go without that, so no
+    # binary names the build tree.
+    if(MORVA_SANITIZE OR MORVA_BUILD_FUZZERS)
+      if(CMAKE_C_COMPILER_ID STREQUAL "Clang")
+        set_source_files_properties(${out_dir}/${name}-protocol.c PROPERTIES
+                                    COMPILE_OPTIONS "-mllvm;-asan-globals=0")
+      else()
+        set_source_files_properties(${out_dir}/${name}-protocol.c PROPERTIES
+                                    COMPILE_OPTIONS "--param;asan-globals=0")
+      endif()
+    endif()
   endforeach()
   target_include_directories(${target} PUBLIC ${out_dir})
 endfunction()

@@ -9,12 +9,6 @@
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
-const SceneFailureLine kSceneFailureLines[kSceneFailureCount] = {
-    {kSceneDataFileFailed, "Cannot open file\"", '"'},
-    {kSceneTexturePoolFailed, "Error loading textures pool file : '", '\''},
-    {kSceneShaderPoolFailed, "Error loading shaders pool file : '", '\''},
-};
-
 namespace {
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters

@@ -9,6 +9,7 @@
 
 #include "camera/camera.h"
 #include "support/gl_trace.h"
+#include "support/vector_expect.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ void expectRow(const Matrix4& m, int row, float a, float b, float c, float d, fl
     EXPECT_NEAR(m.at(row, 1), b, tolerance) << "row " << row;
     EXPECT_NEAR(m.at(row, 2), c, tolerance) << "row " << row;
     EXPECT_NEAR(m.at(row, 3), d, tolerance) << "row " << row;
-}
-
-void expectVector(const Vector3& v, float x, float y, float z)
-{
-    EXPECT_FLOAT_EQ(v.x, x);
-    EXPECT_FLOAT_EQ(v.y, y);
-    EXPECT_FLOAT_EQ(v.z, z);
 }
 
 TEST(CameraTest, ConstructedWithTheDefaults)

@@ -13,7 +13,7 @@
 
 #include <GL/gl.h>
 
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "platform/gl_window.h"
 #include "shell/saver_core.h"
 #include "support/temporary_directory.h"

@@ -22,7 +22,7 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "platform/gl_window.h"

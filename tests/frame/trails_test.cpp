@@ -24,7 +24,7 @@
 #include <GL/glext.h>
 
 #include "camera/camera.h"
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "gl/trail_image.h"
@@ -33,21 +33,15 @@
 #include "resources/resource_set.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
+#include "support/frame_fixture.h"
 #include "support/read_back.h"
 
 namespace {
 
 // ---- Cases, pixels and the view -----------------------------------------
 
-constexpr int kWindowWidth = 256;
-constexpr int kWindowHeight = 192;
-constexpr unsigned kSeed = 1234;
 constexpr int kWarmUpFrames = 40;
 constexpr int kFadeFrames = 3;
-constexpr double kFade = 0.9;
-// One step of 8-bit rounding, plus the 1/255 by which the quantised 0.1
-// alpha misses 0.1 at full brightness.
-constexpr double kRoundingTolerance = 1.0;
 
 struct Viewport {
     int x, y, width, height;
@@ -85,14 +79,6 @@ void viewAs(const Viewport& v)
 
 Pixels readBackBuffer(const Viewport& v) { return ::readBackBuffer(v.x, v.y, v.width, v.height); }
 
-void moveEveryBlobOutOfView()
-{
-    for (BlobMotion& m : blobMotions) {
-        m.frequency.set(0, 0, 0);        // cos(0) = 1 on y, sin(0) = 0 elsewhere
-        m.amplitude.set(0, 100000, 0);   // far beyond the surface's bounds
-    }
-}
-
 void swapAndMaybeScramble(GlWindow* window, AfterSwap afterSwap)
 {
     swapGlWindow(window);
@@ -128,11 +114,11 @@ public:
             ASSERT_FALSE(windowsDir.empty());
             setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
         }
-        window = openGlWindow(kWindowWidth, kWindowHeight, "morva trails test");
+        window = openGlWindow(kFrameWidth, kFrameHeight, "morva trails test");
         ASSERT_NE(window, nullptr);
         useNewGlContext();
-        viewAs({0, 0, kWindowWidth, kWindowHeight});
-        std::srand(kSeed);
+        viewAs({0, 0, kFrameWidth, kFrameHeight});
+        std::srand(kFrameSeed);
         setupScene();
         std::copy(std::begin(blobMotions), std::end(blobMotions), drawnMotions);
         blobsAfterSetUp = std::vector<Blob>(surface.blobs, surface.blobs + surface.blobCount);
@@ -239,20 +225,10 @@ TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
         SCOPED_TRACE(testing::Message() << "frame " << frame << " after the blobs left");
         drawFrame();
         const Pixels after = readBackBuffer(v);
-        size_t worst = 0;
-        double worstError = 0;
-        for (size_t i = 0; i < after.size(); ++i) {
-            if (i % 4 == 3)
-                continue;  // alpha is not part of the picture
-            const double error = std::fabs(after[i] - kFade * before[i]);
-            if (error > worstError) {
-                worstError = error;
-                worst = i;
-            }
-        }
-        EXPECT_LE(worstError, kRoundingTolerance)
-            << "pixel " << worst / 4 << " channel " << worst % 4 << ": "
-            << int(before[worst]) << " became " << int(after[worst]);
+        const FadeMiss worst = worstFadeMiss(before, after);
+        EXPECT_LE(worst.error, kFadeTolerance)
+            << "pixel " << worst.at / 4 << " channel " << worst.at % 4 << ": "
+            << int(before[worst.at]) << " became " << int(after[worst.at]);
         EXPECT_GT(litFraction(after, 40), 0.01) << "the image fades, it is not cleared";
         before = after;
         swapAndMaybeScramble(window, afterSwap);
@@ -267,10 +243,10 @@ TEST_P(TrailFade, EveryPixelFallsByATenthPerFrameAcrossSwaps)
 INSTANTIATE_TEST_SUITE_P(
     Viewports, TrailFade,
     testing::Values(
-        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Copy},
-        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::Scrambled, TrailScheme::Copy},
+        TrailCase{{0, 0, kFrameWidth, kFrameHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Copy},
+        TrailCase{{0, 0, kFrameWidth, kFrameHeight}, AfterSwap::Scrambled, TrailScheme::Copy},
         TrailCase{{20, 10, 200, 150}, AfterSwap::Scrambled, TrailScheme::Copy},
-        TrailCase{{0, 0, kWindowWidth, kWindowHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Kept},
+        TrailCase{{0, 0, kFrameWidth, kFrameHeight}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Kept},
         TrailCase{{20, 10, 200, 150}, AfterSwap::AsTheDriverLeavesIt, TrailScheme::Kept}),
     [](const testing::TestParamInfo<TrailCase>& info) {
         const TrailCase& c = info.param;
@@ -416,7 +392,7 @@ TEST_F(Trails, KeptImageLeavesTheShaderStateAsItFoundIt)
 // second unit left enabled with another texture on it.
 TEST_F(Trails, KeptImageComesBackPixelForPixel)
 {
-    const Viewport v{0, 0, kWindowWidth, kWindowHeight};
+    const Viewport v{0, 0, kFrameWidth, kFrameHeight};
     viewAs(v);
     for (int i = 0; i < 10; ++i) {
         drawFrame();

@@ -14,7 +14,7 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "shell/frame.h"

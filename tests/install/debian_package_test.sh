@@ -117,7 +117,8 @@ head -n 1 "$COPYRIGHT" | grep -qx 'Format: https://www.debian.org/doc/packaging-
     fail "the copyright file is not in the machine-readable format"
 grep -qx 'Copyright: .*the morva! developers' "$COPYRIGHT" || fail "the copyright file names no holder"
 if [ -d "$SOURCE/third_party" ]; then
-    (cd "$SOURCE" && find third_party -type f) | while IFS= read -r vendored; do
+    # Each folder's README.md is the project's own note on what it holds.
+    (cd "$SOURCE" && find third_party -type f ! -name README.md) | while IFS= read -r vendored; do
         sed -n 's/^Files: *//p' "$COPYRIGHT" | tr ' ' '\n' | while IFS= read -r pattern; do
             # shellcheck disable=SC2254 # the paragraph's pattern is a glob
             case "$vendored" in $pattern) [ "$pattern" != "*" ] && echo covered ;; esac

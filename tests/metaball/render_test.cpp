@@ -12,6 +12,7 @@
 #include "platform/gl_window.h"
 #include "shader/shader.h"
 #include "shell/saver_core.h"
+#include "support/read_back.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ TEST(SurfaceRender, LoneBlobDrawsDiscOfProjectedRadius)
     s.polygonise();
     glFinish();
 
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const Pixels pixels = readBackBuffer(0, 0, kWidth, kHeight);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     closeGlWindow(window);
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "platform/gl_window.h"
+#include "support/read_back.h"
 
 TEST(GlWindow, ClearsAndReadsBackThroughRealGl)
 {
@@ -10,8 +11,7 @@ TEST(GlWindow, ClearsAndReadsBackThroughRealGl)
     ASSERT_NE(window, nullptr);
     glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char pixel[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const Pixels pixel = readBackPixel(10, 10);
     EXPECT_EQ(pixel[0], 255);
     EXPECT_NEAR(pixel[1], 128, 1);
     EXPECT_EQ(pixel[2], 0);

@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "support/commands.h"
 #include "support/environment.h"
+#include "support/read_back.h"
 #include "support/processes.h"
 #include "support/server_saver_settings.h"
 #include "support/window_class.h"
@@ -205,8 +206,7 @@ TEST_F(PlatformWindowTest, TheChosenFormatIsDoubleBufferedRgbaAndItsContextDraws
     glViewport(0, 0, 64, 48);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char pixel[4] = {};
-    glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const Pixels pixel = readBackPixel(32, 24);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(pixel[2], 0);
@@ -251,9 +251,7 @@ TEST_F(PlatformWindowTest, TheChosenFormatSwapsByCopyAndKeepsTheBackBuffer)
     glClear(GL_COLOR_BUFFER_BIT);
     for (int swap = 0; swap < 3; ++swap) {
         ASSERT_TRUE(swapBuffers(context));
-        unsigned char pixel[4] = {};
-        glReadBuffer(GL_BACK);
-        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const Pixels pixel = readBackPixel(10, 10);
         EXPECT_EQ(pixel[0], 255) << "after swap " << swap;
         EXPECT_EQ(pixel[1], 0) << "after swap " << swap;
     }

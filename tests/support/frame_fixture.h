@@ -1,7 +1,7 @@
 // What the tests of whole frames on real Mesa share: the window size and
 // random seed their scenes are drawn with, the fade every frame applies and
-// how far 8-bit rounding may take a pixel from it, moving every blob out of
-// view so that from then on only the fade changes the image, and the worst
+// how far 8-bit rounding may take a pixel from it, reading the window back,
+// moving every blob out of view so that from then on only the fade changes the image, and the worst
 // miss of the fade between two read-backs. Header-only; the tests that use
 // it link the shell.
 #pragma once
@@ -19,6 +19,9 @@ constexpr double kFade = 0.9;
 // One step of 8-bit rounding, plus the 1/255 by which the quantised 0.1
 // alpha misses 0.1 at full brightness.
 constexpr double kFadeTolerance = 1.0;
+
+// The whole of a fixture-sized window's back buffer.
+inline Pixels readBackFrame() { return readBackBuffer(0, 0, kFrameWidth, kFrameHeight); }
 
 // Every blob's path becomes one fixed point far beyond the surface's bounds.
 inline void moveEveryBlobOutOfView()

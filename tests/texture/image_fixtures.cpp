@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "support/temporary_directory.h"
+
 namespace {
 
 void fillSurface(SDL_Surface* surface, const PixelPattern& pattern)
@@ -83,10 +85,9 @@ ScratchDirectory::ScratchDirectory()
     if (getcwd(buffer, sizeof buffer) == nullptr)
         throw std::runtime_error("getcwd failed");
     previous_ = buffer;
-    std::string pattern = (std::filesystem::temp_directory_path() / "morva-texture-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = makeTemporaryDirectory("morva-texture");
+    if (path_.empty())
+        throw std::runtime_error("no temporary directory");
     if (chdir(path_.c_str()) != 0)
         throw std::runtime_error("chdir failed");
 }

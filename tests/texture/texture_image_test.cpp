@@ -6,7 +6,6 @@
 //   Pixel access and image files made in memory
 //   Conversion and the size limit
 //   Failed and refused loads
-//   Render device limits
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "gl/render_device.h"
 #include "texture/texture.h"
 
 namespace {
@@ -251,16 +249,6 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
         EXPECT_EQ(texture.image, before);
         EXPECT_STREQ(texture.fileName.text(), "whole.bmp");
     }
-}
-
-// ---- Render device limits ------------------------------------------------
-
-TEST(RenderDeviceLimits, StartAt512WithoutMultitexture)
-{
-    EXPECT_EQ(renderDevice.maxTextureWidth, 512u);
-    EXPECT_EQ(renderDevice.maxTextureHeight, 512u);
-    EXPECT_EQ(renderDevice.multitextureAvailable, 0);
-    EXPECT_EQ(renderDevice.activeTexture, nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // GL texture objects with real Mesa: one object per record, the upload
-// format table read back from GL, full mipmap chains, the GL error report
-// and the status it gives, texture resolution of the resource set, the fade
-// overlay's effect on the frame buffer and the multitexture entry point.
+// format table read back from GL, full mipmap chains, and the status a GL
+// error during an upload gives. The render device's own suites are in
+// tests/gl/render_device_test.cpp, the resource set's upload in
+// tests/resources/resource_upload_test.cpp.
 //
 // Sections:
 //   Texture objects and their formats
-//   The GL error report
-//   Texture names for the resource set
-//   The fade overlay and the multitexture entry point
+//   The GL error status of an upload
 #include <cstdlib>
 #include <string>
 
@@ -16,29 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
-#include "gl/render_device.h"
 #include "platform/gl_window.h"
-#include "resources/resource_set.h"
-#include "shader/shader_layer.h"
+#include "support/gl_window_fixture.h"
 #include "texture/texture.h"
 
 namespace {
 
 // ---- Texture objects and their formats -----------------------------------
 
-class TextureUploadTest : public ::testing::Test {
+// A 64 x 64 window (gl_window_fixture.h), in a scratch directory.
+class TextureUploadTest : public GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        window = openGlWindow(64, 64, "texture upload test");
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
-    void TearDown() override
-    {
-        if (window != nullptr)
-            closeGlWindow(window);
-    }
+    TextureUploadTest() : GlWindowTest(64, 64, "texture upload test") {}
 
     GLint levelParameter(GLint level, GLenum name)
     {
@@ -48,7 +36,6 @@ protected:
     }
 
     ScratchDirectory scratch;
-    GlWindow* window = nullptr;
 };
 
 TEST_F(TextureUploadTest, TwoUploadsMakeOneTextureObject)
@@ -157,29 +144,7 @@ TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
     EXPECT_EQ(next, 1u);
 }
 
-// ---- The GL error report -------------------------------------------------
-
-TEST(GlErrorReport, WritesTheCodeAndItsText)
-{
-    const struct {
-        GLenum code;
-        const char* line;
-    } cases[] = {
-        {GL_INVALID_ENUM, "OpenGL error code 1280 : GLenum argument out of range.\n"},
-        {GL_INVALID_VALUE, "OpenGL error code 1281 : numeric argument out of range.\n"},
-        {GL_INVALID_OPERATION, "OpenGL error code 1282 : operation illegal in current state.\n"},
-        {GL_STACK_OVERFLOW, "OpenGL error code 1283 : command would cause a stack overflow.\n"},
-        {GL_STACK_UNDERFLOW, "OpenGL error code 1284 : command would cause a stack underflow.\n"},
-        {GL_OUT_OF_MEMORY, "OpenGL error code 1285 : not enough memory left to execute command.\n"},
-        {0x0506, "OpenGL error code 1286 : unknown error.\n"},
-        {0xFFFFFFFFu, "OpenGL error code 4294967295 : unknown error.\n"},
-    };
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        renderDevice.reportGlError(c.code);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-    }
-}
+// ---- The GL error status of an upload ------------------------------------
 
 // What a death-test child makes before its upload ends the process. The
 // upload leaves through exit(), which destroys static objects but never a
@@ -257,151 +222,6 @@ TEST(GlErrorReportDeathTest, UploadErrorIsReportedAndGivesItsStatus)
     EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(false), testing::ExitedWithCode(kTextureUploadGlError),
                 "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
     EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(kTextureUploadOk), "^$");
-}
-
-// ---- Texture names for the resource set ----------------------------------
-
-TEST_F(TextureUploadTest, ResourceSetUploadGivesLayersTheirTextureNames)
-{
-    saveBmp24("a.bmp", 4, 4, coordinatePattern);
-    saveBmp8("b.bmp", 4, 4, greyPalette(), 256, [](int x, int) { return uint8_t(x); });
-    writeTextFile("pool.txt", "2\na.bmp\nb.bmp grey\n");
-
-    ResourceSet set;
-    ASSERT_EQ(set.textures.load("pool.txt", nullptr), kTexturePoolOk);
-    set.shaders.resize(2);
-    auto* second = new TextureLayer;
-    second->textureIndex = 1;
-    auto* outside = new TextureLayer;
-    outside->textureIndex = 7;
-    auto* multi = new MultitextureLayer;
-    multi->setUnitCount(2);
-    multi->units[0].textureIndex = 1;
-    multi->units[1].textureIndex = -1;
-    set.shaders.items[0].addLayer(second);
-    set.shaders.items[1].addLayer(outside);
-    set.shaders.items[1].addLayer(multi);
-
-    set.upload();
-    const uint32_t name0 = set.textures.records[0].glName;
-    const uint32_t name1 = set.textures.records[1].glName;
-    ASSERT_NE(name0, 0u);
-    ASSERT_NE(name1, 0u);
-    EXPECT_NE(name0, name1);
-    EXPECT_EQ(second->glTexture, name1);
-    EXPECT_EQ(outside->glTexture, name0);
-    EXPECT_EQ(multi->units[0].glTexture, name1);
-    EXPECT_EQ(multi->units[1].glTexture, name0);
-}
-
-// A GL error ends the upload where it is met: later textures make no
-// object and no layer is given a name.
-TEST_F(TextureUploadTest, ResourceSetUploadStopsAtTheFirstGlError)
-{
-    saveBmp24("a.bmp", 4, 4, coordinatePattern);
-    writeTextFile("pool.txt", "2\na.bmp\na.bmp\n");
-    ResourceSet set;
-    ASSERT_EQ(set.textures.load("pool.txt", nullptr), kTexturePoolOk);
-    set.shaders.resize(1);
-    auto* layer = new TextureLayer;
-    layer->textureIndex = 1;
-    layer->glTexture = 42;
-    set.shaders.items[0].addLayer(layer);
-
-    glMatrixMode(GL_TEXTURE_2D);  // not a matrix mode: GL_INVALID_ENUM stays pending
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(set.upload(), kTextureUploadGlError);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "OpenGL error code 1280 : GLenum argument out of range.\n");
-    EXPECT_NE(set.textures.records[0].glName, 0u) << "made before the error was read";
-    EXPECT_EQ(set.textures.records[1].glName, 0u);
-    EXPECT_EQ(layer->glTexture, 42u);
-
-    EXPECT_EQ(set.upload(), kTextureUploadOk) << "the error was read and reported once";
-    EXPECT_EQ(layer->glTexture, set.textures.records[1].glName);
-}
-
-TEST_F(TextureUploadTest, EmptyPoolChangesNoLayer)
-{
-    ResourceSet set;
-    set.shaders.resize(1);
-    auto* layer = new TextureLayer;
-    layer->glTexture = 42;
-    set.shaders.items[0].addLayer(layer);
-    set.upload();
-    EXPECT_EQ(layer->glTexture, 42u);
-    GLuint next = 0;
-    glGenTextures(1, &next);
-    EXPECT_EQ(next, 1u);  // no texture object was made
-}
-
-// ---- The fade overlay and the multitexture entry point -------------------
-
-TEST_F(TextureUploadTest, FadeScreenDarkensByAlphaAndRestoresState)
-{
-    glClearColor(200 / 255.0f, 100 / 255.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 10, 0, 10, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(3, 4, 5);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    GLfloat projectionBefore[16], modelviewBefore[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
-
-    renderDevice.fadeScreen(0.1f, 0);
-    uint8_t corners[2][4] = {};
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[0]);
-    glReadPixels(63, 63, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[1]);
-    for (const auto& pixel : corners) {
-        EXPECT_NEAR(pixel[0], 180, 1);
-        EXPECT_NEAR(pixel[1], 90, 1);
-        EXPECT_EQ(pixel[2], 0);
-    }
-
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat projectionAfter[16], modelviewAfter[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewAfter);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(projectionAfter[i], projectionBefore[i]);
-        EXPECT_EQ(modelviewAfter[i], modelviewBefore[i]);
-    }
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
-    renderDevice.fadeScreen(0.5f, GL_COLOR_BUFFER_BIT);  // cleared first, then faded
-    uint8_t pixel[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_NEAR(pixel[0], 100, 1);
-    EXPECT_NEAR(pixel[1], 50, 1);
-}
-
-void* noEntryPoints(const char*) { return nullptr; }
-
-TEST_F(TextureUploadTest, MultitextureEntryPointComesFromTheDriver)
-{
-    RenderDevice device;
-    EXPECT_FALSE(device.loadMultitexture(noEntryPoints));
-    EXPECT_EQ(device.multitextureAvailable, 0);
-    EXPECT_EQ(device.activeTexture, nullptr);
-
-    ASSERT_TRUE(device.loadMultitexture(glProcAddress));
-    EXPECT_EQ(device.multitextureAvailable, 1);
-    ASSERT_NE(device.activeTexture, nullptr);
-    device.activeTexture(GL_TEXTURE1_ARB);
-    GLint active = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
-    EXPECT_EQ(active, GL_TEXTURE1_ARB);
-    device.activeTexture(GL_TEXTURE0_ARB);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # temporary prefix, on a private HOME:
 #   - no ~/.xscreensaver: it writes one holding the daemon's whole default
 #     list plus one entry for the installed module, first;
-#   - run again: nothing changes;
+#   - run again, or with an entry of the user's own (disabled, say), there:
+#     nothing changes;
 #   - an existing ~/.xscreensaver of the user's own: one line is added to its
 #     list, everything else stays, and the old file is kept beside it;
 #   - a ~/.xscreensaver with settings but no list: the settings stay and the
@@ -105,6 +106,12 @@ ls -A "$HOME" | grep -q '\.new-' && fail "a temporary file was left: $(ls -A "$H
 helper || fail "a run on the changed file failed"
 [ "$(entries)" -eq 1 ] || fail "a run on the changed file added another entry"
 
+# An entry for morva! of the user's own, disabled and by name only, counts.
+printf 'programs:\t\\\n\t\tmaze --root \\n\\\n-  GL: "mine" morva --root --fps \\n\\\n\n' >"$FILE"
+cp "$FILE" "$WORK/disabled"
+helper || fail "the helper failed on a file with a disabled entry"
+cmp -s "$FILE" "$WORK/disabled" || fail "a disabled morva! entry was not taken as there: $(cat "$FILE")"
+
 # Settings but no list: they stay, the default list comes with the entry.
 printf 'timeout:\t0:05:00\nlock:\t\tFalse\n' >"$FILE"
 helper || fail "the helper failed on a file without a list"
@@ -127,7 +134,8 @@ DAEMON_PID=$!
 wait_for 600 "the daemon did not answer" command_daemon -time
 
 as_daemon_user "$HELPER" >"$WORK/helper.out" 2>&1 || fail "the helper failed as the daemon's user"
-grep -q "restarted the xscreensaver daemon" "$WORK/helper.out" || fail "the helper did not restart the daemon"
+grep -qE "restarted the xscreensaver daemon|asked the xscreensaver daemon to restart" "$WORK/helper.out" ||
+    fail "the helper did not restart the daemon"
 wait_for 600 "the restarted daemon did not answer" command_daemon -time
 modules() { pgrep -f "^$MODULE --root" || true; }
 module_runs() { [ -n "$(modules)" ]; }

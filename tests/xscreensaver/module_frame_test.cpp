@@ -22,12 +22,13 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 #include "platform/host_window.h"
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/saver_core.h"
 #include "gl/render_device.h"
+#include "support/frame_fixture.h"
 #include "support/read_back.h"
 #include "xscreensaver/frame_rate.h"
 
@@ -35,33 +36,7 @@ namespace {
 
 // ---- Pixels, the module's window and the fixture -------------------------
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 192;
-constexpr unsigned kSeed = 1234;
 constexpr int kWarmUpFrames = 20;
-constexpr double kFade = 0.9;
-constexpr double kRoundingTolerance = 1.0;
-
-Pixels readBack() { return readBackBuffer(0, 0, kWidth, kHeight); }
-
-// The worst difference, over the colour channels, between `after` and a
-// tenth-darker `before`.
-double worstFadeError(const Pixels& before, const Pixels& after)
-{
-    double worst = 0;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (i % 4 != 3)
-            worst = std::max(worst, std::fabs(after[i] - kFade * before[i]));
-    return worst;
-}
-
-void moveEveryBlobOutOfView()
-{
-    for (BlobMotion& m : blobMotions) {
-        m.frequency.set(0, 0, 0);
-        m.amplitude.set(0, 100000, 0);
-    }
-}
 
 // One window of the module's own kind and one scene set-up for the program.
 class ModuleWindow : public testing::Environment {
@@ -72,15 +47,15 @@ public:
         ASSERT_FALSE(windowsDir.empty());
         setenv("MORVA_WINDOWS_DIR", windowsDir.c_str(), 1);
         HostWindowRequest request;
-        request.width = kWidth;
-        request.height = kHeight;
+        request.width = kFrameWidth;
+        request.height = kFrameHeight;
         request.title = "morva module frame test";
         window = openHostWindow(request);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(attachGlContext(window));
         useNewGlContext();
-        resizeView(kWidth, kHeight);
-        std::srand(kSeed);
+        resizeView(kFrameWidth, kFrameHeight);
+        std::srand(kFrameSeed);
         setupScene();
         std::copy(std::begin(blobMotions), std::end(blobMotions), motions);
         ASSERT_TRUE(overlay.open(1.0)) << "no X font for the overlay";
@@ -128,7 +103,7 @@ protected:
         animTime = 3.0;
         frameCount = 6;
         drawFrame(style);
-        Pixels pixels = readBack();
+        Pixels pixels = readBackFrame();
         presentHostFrame(ModuleWindow::window);
         return pixels;
     }
@@ -141,30 +116,30 @@ TEST_F(ModuleFrame, OverlayShowsInTheBottomLeftAndNeverInTheTrails)
     warmUp();
     moveEveryBlobOutOfView();  // from here on only the fade changes the image
     drawFrame();
-    const Pixels scene = readBack();
+    const Pixels scene = readBackFrame();
     ModuleWindow::overlay.draw("88.8 FPS");
-    const Pixels shown = readBack();
+    const Pixels shown = readBackFrame();
     presentHostFrame(ModuleWindow::window);
     drawFrame();
-    const Pixels next = readBack();
+    const Pixels next = readBackFrame();
     presentHostFrame(ModuleWindow::window);
 
     int changed = 0, white = 0, outsideCorner = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t i = (size_t(y) * kWidth + x) * 4;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const size_t i = (size_t(y) * kFrameWidth + x) * 4;
             if (std::equal(&scene[i], &scene[i + 3], &shown[i]))
                 continue;
             ++changed;
             if (shown[i] >= 250 && shown[i + 1] >= 250 && shown[i + 2] >= 250)
                 ++white;
-            if (x >= kWidth / 2 || y >= kHeight / 3)  // rows count from the bottom
+            if (x >= kFrameWidth / 2 || y >= kFrameHeight / 3)  // rows count from the bottom
                 ++outsideCorner;
         }
     EXPECT_GT(changed, 500) << "the box and its text";
     EXPECT_GT(white, 50) << "white text";
     EXPECT_EQ(outsideCorner, 0) << "all of it in the bottom left corner";
-    EXPECT_LE(worstFadeError(scene, next), kRoundingTolerance)
+    EXPECT_LE(worstFadeMiss(scene, next).error, kFadeTolerance)
         << "the next frame fades the scene without the overlay";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -173,9 +148,9 @@ TEST_F(ModuleFrame, OverlayWithoutTextDrawsNothing)
 {
     warmUp();
     drawFrame();
-    const Pixels scene = readBack();
+    const Pixels scene = readBackFrame();
     ModuleWindow::overlay.draw("");
-    EXPECT_EQ(readBack(), scene);
+    EXPECT_EQ(readBackFrame(), scene);
     presentHostFrame(ModuleWindow::window);
 }
 
@@ -208,10 +183,10 @@ TEST_F(ModuleFrame, OverlayLeavesTheGlStateAsItFoundIt)
 // span is the text's height on the screen.
 int whiteTextHeight(const Pixels& pixels)
 {
-    int lowest = kHeight, highest = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t i = (size_t(y) * kWidth + x) * 4;
+    int lowest = kFrameHeight, highest = -1;
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const size_t i = (size_t(y) * kFrameWidth + x) * 4;
             if (pixels[i] >= 250 && pixels[i + 1] >= 250 && pixels[i + 2] >= 250) {
                 lowest = std::min(lowest, y);
                 highest = std::max(highest, y);
@@ -222,7 +197,9 @@ int whiteTextHeight(const Pixels& pixels)
 
 // At 192 dpi the overlay's text is twice as tall as at 96 dpi (the scale of
 // a real screen's resolution is overlayScale's, read from the server in
-// overlay_dpi_test).
+// overlay_dpi_test). The server's scalable outline fonts (fonts-urw-base35,
+// which tools/setup.sh installs) keep their shape at any size; a server with
+// bitmap fonts alone scales those less evenly.
 TEST_F(ModuleFrame, OverlayTextHeightDoublesFrom96To192Dpi)
 {
     int heights[2] = {};
@@ -233,7 +210,7 @@ TEST_F(ModuleFrame, OverlayTextHeightDoublesFrom96To192Dpi)
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         overlay.draw("88.8 FPS");
-        heights[i] = whiteTextHeight(readBack());
+        heights[i] = whiteTextHeight(readBackFrame());
         overlay.close();
         presentHostFrame(ModuleWindow::window);
     }
@@ -267,10 +244,10 @@ TEST_F(ModuleFrame, WireframeLightsFarFewerPixelsAndKeepsTheTrails)
     warmUp(wire);
     moveEveryBlobOutOfView();
     drawFrame(wire);
-    const Pixels before = readBack();
+    const Pixels before = readBackFrame();
     presentHostFrame(ModuleWindow::window);
     drawFrame(wire);
-    EXPECT_LE(worstFadeError(before, readBack()), kRoundingTolerance);
+    EXPECT_LE(worstFadeMiss(before, readBackFrame()).error, kFadeTolerance);
     presentHostFrame(ModuleWindow::window);
     GLint mode[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, mode);

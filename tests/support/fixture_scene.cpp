@@ -1,4 +1,4 @@
-#include "fixture_scene.h"
+#include "support/fixture_scene.h"
 
 #include <cmath>
 #include <cstdlib>
