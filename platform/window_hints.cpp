@@ -30,16 +30,16 @@ void writeWmStateProperty(XConnection& x, const PlatformWindow& w)
                     reinterpret_cast<unsigned char*>(states), count);
 }
 
-// Whether the running window manager lists the atom in _NET_SUPPORTED.
-bool managerSupports(XConnection& x, Atom atom)
+// Whether the window's property, a list of atoms, holds the atom (false for
+// a window that is gone). The list is read up to `longest` atoms.
+bool atomListHolds(XConnection& x, Window window, Atom property, Atom atom, long longest)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const Atom supported = XInternAtom(x.display, "_NET_SUPPORTED", False);
     XErrorTrap trap(x.display);
-    const int status = XGetWindowProperty(x.display, x.root, supported, 0, 4096, False, XA_ATOM,
+    const int status = XGetWindowProperty(x.display, window, property, 0, longest, False, XA_ATOM,
                                           &type, &format, &count, &remaining, &data);
     bool found = false;
     if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
@@ -49,6 +49,14 @@ bool managerSupports(XConnection& x, Atom atom)
     if (data != nullptr)
         XFree(data);
     return found && !trap.failed();
+}
+
+// Whether the running window manager lists the atom in _NET_SUPPORTED.
+bool managerSupports(XConnection& x, Atom atom)
+{
+    constexpr long kLongestSupportedList = 4096;
+    return atomListHolds(x, x.root, XInternAtom(x.display, "_NET_SUPPORTED", False), atom,
+                         kLongestSupportedList);
 }
 
 // The monitors that bound all of them, by their Xinerama indices (how window
@@ -158,21 +166,8 @@ void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
 
 bool hasWmState(XConnection& x, Window window, Atom state)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    XErrorTrap trap(x.display);
-    const int status = XGetWindowProperty(x.display, window, x.netWmState, 0, 32, False, XA_ATOM,
-                                          &type, &format, &count, &remaining, &data);
-    bool found = false;
-    if (status == Success && type == XA_ATOM && format == 32 && data != nullptr) {
-        const Atom* states = reinterpret_cast<const Atom*>(data);
-        found = std::find(states, states + count, state) != states + count;
-    }
-    if (data != nullptr)
-        XFree(data);
-    return found && !trap.failed();
+    constexpr long kLongestStateList = 32;
+    return atomListHolds(x, window, x.netWmState, state, kLongestStateList);
 }
 
 void describeToWindowManager(XConnection& x, const PlatformWindow& w)

@@ -1,8 +1,8 @@
 // Input: the X events read from the server, turned into the messages a
 // window procedure hears. Keys, buttons, the wheel and motion are queued
-// (with the event's time and cursor position); activation, size, minimising
-// and closing are sent on the spot. A window whose X window another client
-// destroyed hears a close request and keeps no X window.
+// (with the event's time and cursor position); activation, size, moves,
+// minimising and closing are sent on the spot. A window whose X window
+// another client destroyed hears a close request and keeps no X window.
 //
 // Sections:
 //   Mouse and key translation
@@ -170,9 +170,13 @@ void translateEvent(XConnection& x, XEvent& event)
         break;
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
-        if (!w->managed || configure.send_event) {
+        // A managed window's own events give its place in the manager's
+        // frame; the manager's synthetic ones, and an unmanaged window's, on
+        // the screen.
+        if ((!w->managed || configure.send_event) && (configure.x != w->x || configure.y != w->y)) {
             w->x = configure.x;
             w->y = configure.y;
+            sendMessage(w, WM_MOVE, 0, packLParam(w->x, w->y));
         }
         if (configure.width != w->width || configure.height != w->height) {
             w->width = configure.width;

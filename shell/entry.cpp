@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -165,6 +166,8 @@ ExitCode runSaver()
     const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
     switch (choice.platform) {
     case SaverPlatform::None:
+        if (choice.cause != nullptr)
+            std::fprintf(stderr, "%s\n", choice.cause);
         messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
         return ExitCode::Failure;  // the message has been shown
     case SaverPlatform::Wayland:

@@ -13,6 +13,7 @@
 #include "gl/trail_image.h"
 #include "shell/saver_core.h"
 
+class MetaballSurface;
 struct BlobMotion;
 
 // The clock is kept in double precision: a float sum of 0.01 steps loses
@@ -35,8 +36,10 @@ float surfaceRed(double time);
 // Where a blob with this motion sits at the given time (cosine on y).
 Vector3 blobCentre(const BlobMotion& motion, double time);
 
-// Moves the surface's blobs to their places at the given time.
+// Moves the surface's blobs (or another surface's, such as the worker's
+// copy) to their places at the given time.
 void moveBlobs(double time);
+void moveBlobs(MetaballSurface& target, double time);
 
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();

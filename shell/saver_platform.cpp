@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/window.h"
+
 namespace {
 
 constexpr char kPlatformSetting[] = "MORVA_PLATFORM";
 constexpr char kX11[] = "x11";
 constexpr char kWayland[] = "wayland";
-constexpr char kNoDisplay[] = "No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.";
+// No display named at all is a window that cannot be made, as on X11 without
+// DISPLAY; the line before the message says why.
+constexpr char kNoDisplayCause[] = "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set";
 constexpr char kNoWaylandHost[] =
     "MORVA_PLATFORM=wayland, but this build of morva! has no Wayland host.";
 
@@ -35,7 +39,8 @@ PlatformChoice chooseSaverPlatform(const PlatformSettings& settings)
         choice.platform = SaverPlatform::X11;
     } else {
         choice.platform = SaverPlatform::None;
-        choice.failure = kNoDisplay;
+        choice.failure = kWindowCreationError;
+        choice.cause = kNoDisplayCause;
     }
     return choice;
 }

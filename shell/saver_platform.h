@@ -27,7 +27,8 @@ struct PlatformSettings {
 
 struct PlatformChoice {
     SaverPlatform platform = SaverPlatform::X11;
-    const char* failure = nullptr;  // the message for None
+    const char* failure = nullptr;  // None: the message box text
+    const char* cause = nullptr;    // None: a line for standard error before it, or null
 };
 
 PlatformChoice chooseSaverPlatform(const PlatformSettings& settings);

@@ -155,7 +155,7 @@ bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits
                                 rect.right - rect.left, rect.bottom - rect.top, nullptr,
                                 state.moduleInstance);
     if (state.window == nullptr)
-        return failOpening("Window Creation Error.");
+        return failOpening(kWindowCreationError);
 
     const PixelFormatDescriptor request = pixelFormatRequest(bits);
     state.deviceContext = acquireDeviceContext(state.window);
@@ -233,6 +233,12 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
     case WM_SIZE:
         followWindowSize(lowWord(static_cast<uintptr_t>(lParam)),
                          static_cast<int32_t>(highWord(static_cast<uintptr_t>(lParam))));
+        return 0;
+    case WM_MOVE:
+        // A manager that moves the window without resizing it moves the
+        // monitors under it.
+        if (saverWindowState.showsMonitors)
+            placeMonitorViews();
         return 0;
     case WM_DISPLAYCHANGE:
         // The screen may have grown or shrunk with its monitors: cover it

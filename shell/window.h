@@ -11,6 +11,10 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 
+// The message box text for a window that could not be made (also shown when
+// there is no display to make one on).
+constexpr char kWindowCreationError[] = "Window Creation Error.";
+
 struct DeviceContext;
 struct RenderContext;
 

@@ -1,6 +1,9 @@
 // TexturePool: every texture of the scene in one array, read from a texture
 // pool file (a count, then one line per texture: an image file name and its
-// flags). Shader layers name textures by their index in this array.
+// flags). Shader layers name textures by their index in this array. The
+// images are decoded on worker threads where MORVA_WORKERS allows them
+// (core/worker_threads.h); the load log, the records and the status are the
+// same either way.
 #pragma once
 
 #include <cstdint>
@@ -37,4 +40,8 @@ public:
     // the next upload makes new ones and no record deletes a name of the new
     // context.
     void forgetGlNames();
+
+private:
+    // The records after this one go back to unused and count ends with it.
+    void dropRecordsAfter(uint32_t last);
 };

@@ -1,12 +1,22 @@
 // The monitors: which of them are dropped as lying inside another, and what
 // a real X server (an Xvfb of the test's own, never reset) gives for RandR
 // monitors laid out with `xrandr --setmonitor`, for a server without RandR
-// and Xinerama, and the notice a window gets when the monitors change.
+// and Xinerama, the notice a window gets when the monitors change, and what
+// a window manager is asked for a window over the whole screen of several
+// monitors (a small stand-in manager that records the requests).
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -129,5 +139,151 @@ TEST(Monitors, AChangedMonitorReachesEveryWindowAsOneDisplayChange)
     EXPECT_EQ(readMonitorLayout().monitors[0].width, 1024u);
     destroyWindow(window);
 }
+
+// ---- A window over several monitors, under a window manager ----------------
+
+// Maps and configures what it is asked to, and records the EWMH requests of
+// the clients: the monitors a full-screen window is to span, and the states
+// asked for. It announces _NET_WM_FULLSCREEN_MONITORS or not.
+class StandInManager {
+public:
+    StandInManager(const std::string& displayName, bool spansMonitors)
+        : display_(XOpenDisplay(displayName.c_str()))
+    {
+        if (display_ == nullptr)
+            return;
+        const Window root = DefaultRootWindow(display_);
+        fullscreenMonitors_ = XInternAtom(display_, "_NET_WM_FULLSCREEN_MONITORS", False);
+        wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
+        fullscreen_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+        const Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom checkAtom = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window w : {root, check})
+            XChangeProperty(display_, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check), 1);
+        std::vector<Atom> supported = {wmState_, fullscreen_};
+        if (spansMonitors)
+            supported.push_back(fullscreenMonitors_);
+        XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(supported.data()),
+                        int(supported.size()));
+        XSelectInput(display_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StandInManager()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    bool ready() const { return display_ != nullptr; }
+    std::vector<long> spannedMonitors()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return spanned_;
+    }
+    bool fullscreenAsked()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return fullscreenAsked_;
+    }
+
+private:
+    void serve()
+    {
+        pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            if (XPending(display_) == 0) {
+                poll(&connection, 1, 20);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == MapRequest) {
+                XMapWindow(display_, event.xmaprequest.window);
+            } else if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = event.xconfigurerequest;
+                XWindowChanges changes = {};
+                changes.x = r.x;
+                changes.y = r.y;
+                changes.width = r.width;
+                changes.height = r.height;
+                XConfigureWindow(display_, r.window, unsigned(r.value_mask) & (CWX | CWY | CWWidth | CWHeight),
+                                 &changes);
+            } else if (event.type == ClientMessage) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const XClientMessageEvent& m = event.xclient;
+                if (m.message_type == fullscreenMonitors_)
+                    spanned_.assign(m.data.l, m.data.l + 4);
+                if (m.message_type == wmState_ && m.data.l[0] == 1 && Atom(m.data.l[1]) == fullscreen_)
+                    fullscreenAsked_ = true;
+            }
+            XFlush(display_);
+        }
+    }
+
+    Display* display_;
+    Atom fullscreenMonitors_ = 0, wmState_ = 0, fullscreen_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<long> spanned_;
+    bool fullscreenAsked_ = false;
+};
+
+struct SpanCase {
+    bool managerSpans;
+    std::vector<long> spanned;  // top, bottom, left, right
+    bool fullscreen;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* out)
+{
+    *out << (c.managerSpans ? "a manager that spans monitors" : "a manager that does not");
+}
+
+// One case a process: the layer keeps its one connection to the first
+// server it opens.
+class WindowOverTwoMonitors : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(WindowOverTwoMonitors, SpansBothUnderAWindowManager)
+{
+    const SpanCase& c = GetParam();
+    PrivateXServer server("1120x640x24");
+    ASSERT_FALSE(server.display().empty());
+    ScopedEnvironment display("DISPLAY", server.display().c_str());
+    setMonitor("L 640/100x480/100+0+0 screen");
+    setMonitor("P 480/100x640/100+640+0 none");
+    StandInManager manager(server.display(), c.managerSpans);
+    ASSERT_TRUE(manager.ready());
+
+    ASSERT_TRUE(registerWindowClass(testWindowClass("SpanTest")));
+    WindowHandle window =
+        createWindow(0, "SpanTest", "span", WS_POPUP, 0, 0, 64, 64, nullptr, moduleHandle());
+    ASSERT_NE(window, nullptr);
+    showWindow(window, SW_SHOW);
+    ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1120, 639, 0));
+    // The requests are sent by the time the call has synced with the server;
+    // the manager reads them a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (manager.spannedMonitors() != c.spanned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (c.spanned.empty())
+        std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(manager.spannedMonitors(), c.spanned);
+    EXPECT_EQ(manager.fullscreenAsked(), c.fullscreen);
+    destroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, WindowOverTwoMonitors,
+    testing::Values(
+        // The portrait monitor reaches lowest and furthest right.
+        SpanCase{true, {0, 1, 0, 1}, true},
+        // One that would keep it to one monitor: a plain window over both.
+        SpanCase{false, {}, false}));
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(EntryModes, RunModeWithNoDisplayNamedAtAllSaysSoAndEndsWithOne)
 {
     std::string errors, output;
     EXPECT_EQ(run("s", errors, output), 1);
-    EXPECT_EQ(errors, "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n");
+    EXPECT_EQ(errors, "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set\n"
+                      "ERROR: Window Creation Error.\n");
     EXPECT_EQ(output, "") << "no scene is loaded";
     EXPECT_FALSE(screenSaverRunning());
 }

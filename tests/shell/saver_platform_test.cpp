@@ -21,7 +21,7 @@ struct Case {
 
 TEST(SaverPlatform, TheSettingsDecideAsDocumented)
 {
-    constexpr char kNoDisplay[] = "No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.";
+    constexpr char kNoDisplay[] = "Window Creation Error.";
     constexpr char kNotBuilt[] = "MORVA_PLATFORM=wayland, but this build of morva! has no Wayland host.";
     const Case cases[] = {
         // Nothing forced: a named compositor first, X11 as the fallback.
@@ -57,6 +57,8 @@ TEST(SaverPlatform, TheSettingsDecideAsDocumented)
                                         << (c.built ? "" : ", built without Wayland"));
         EXPECT_EQ(choice.platform, c.platform);
         EXPECT_EQ(std::string(choice.failure ? choice.failure : ""), std::string(c.failure ? c.failure : ""));
+        // Only a missing display has a cause of its own, said before the message.
+        EXPECT_EQ(choice.cause != nullptr, c.failure == kNoDisplay);
     }
 }
 

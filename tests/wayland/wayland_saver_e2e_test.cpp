@@ -16,6 +16,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +95,15 @@ bool differ(const Picture& a, const Picture& b)
     return std::atof(count.c_str()) > 100;
 }
 
+// The number the saver's line starting with `opening` gives right after it
+// (its verbose end lines: "...: 61 frames", "the scene moved 61 steps"); -1
+// when there is no such line.
+long numberAfter(const std::string& errors, const std::string& opening)
+{
+    const size_t at = errors.find(opening);
+    return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + opening.size());
+}
+
 // Waits until the output shows the lit scene; the last picture taken.
 Picture waitForLitOutput(const PrivateCompositor& compositor, const std::string& output,
                          ChildProcess& saver)
@@ -158,8 +168,16 @@ TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
     EXPECT_NE(errors.find("morva: wayland: one layer-shell overlay per output"), std::string::npos) << errors;
     // Each view was drawn at its own output's size: the camera took that
     // shape (a portrait view widens its vertical opening instead of cropping).
-    EXPECT_NE(errors.find("output HEADLESS-1 (1024x768):"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("output HEADLESS-2 (600x800):"), std::string::npos) << errors;
+    const long landscapeFrames = numberAfter(errors, "output HEADLESS-1 (1024x768): ");
+    const long portraitFrames = numberAfter(errors, "output HEADLESS-2 (600x800): ");
+    EXPECT_GT(landscapeFrames, 1) << errors;
+    EXPECT_GT(portraitFrames, 1) << errors;
+    // The outputs' frames come at moments of their own; the scene moves
+    // once per frame of the output asking most often, not once per frame of
+    // each (which would run it twice as fast on two outputs).
+    const long steps = numberAfter(errors, "morva: wayland: the scene moved ");
+    EXPECT_GT(steps, 1) << errors;
+    EXPECT_LE(steps, std::max(landscapeFrames, portraitFrames) + 1) << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
@@ -198,8 +216,11 @@ TEST_F(OnSway, PointerTravelIsSummedAndEndsOnlyPastOneHundredPixels)
     ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 10 0"));
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(saver.running()) << saver.errors();
-    // Back the way it came: the travel is summed, not measured from the start.
-    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 6 -10 0"));
+    // Back the way it came, and a little past: the travel is summed, not
+    // measured from the start, which stays within 60 pixels of the pointer.
+    // The margin over 100 leaves room for a move a loaded compositor merges
+    // or clamps at the layout's edge.
+    ASSERT_TRUE(sway.succeeds(MORVA_TEST_VIRTUAL_POINTER " move 10 -10 0"));
     EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
 }
 
@@ -295,7 +316,8 @@ TEST(WithoutACompositor, RunModeSaysWhyAndEndsWithOne)
     } const cases[] = {
         {"no display at all",
          {{"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
-         "ERROR: No display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set.\n"},
+         "morva: no display to draw on: neither WAYLAND_DISPLAY nor DISPLAY is set\n"
+         "ERROR: Window Creation Error.\n"},
         {"a WAYLAND_DISPLAY that names nothing",
          {{"WAYLAND_DISPLAY", nowhere.c_str()}, {"DISPLAY", nullptr}, {"MORVA_PLATFORM", nullptr}},
          "ERROR: No Wayland compositor answers at \"" + nowhere + "\" (No such file or directory).\n"},
