@@ -70,9 +70,9 @@ int ResourceSet::load(const char* path, std::ostream* log)
     return kSceneOk;
 }
 
-int ResourceSet::upload()
+TextureUploadStatus ResourceSet::upload()
 {
-    const int status = textures.uploadAll();
+    const TextureUploadStatus status = textures.uploadAll();
     if (status != kTextureUploadOk)
         return status;
     shaders.resolveTextures(textures);

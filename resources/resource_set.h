@@ -63,7 +63,7 @@ public:
     // Uploads every texture, then gives the shaders their GL texture names.
     // kTextureUploadOk, or kTextureUploadGlError at the first texture that
     // meets a GL error (reported; the shaders are then left unresolved).
-    int upload();
+    TextureUploadStatus upload();
 };
 
 extern ResourceSet resources;

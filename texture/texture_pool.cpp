@@ -369,10 +369,10 @@ int TexturePool::load(const char* name, std::ostream* log)
 
 // ---- Upload --------------------------------------------------------------
 
-int TexturePool::uploadAll()
+TextureUploadStatus TexturePool::uploadAll()
 {
     for (uint32_t i = 0; i < count; ++i) {
-        const int status = records[i].upload();
+        const TextureUploadStatus status = records[i].upload();
         if (status != kTextureUploadOk)
             return status;
     }

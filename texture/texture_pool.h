@@ -34,7 +34,7 @@ public:
     static void report(int code, const char* name, std::ostream* log);
     // Uploads the records in order and stops at the first that meets a GL
     // error: kTextureUploadOk or kTextureUploadGlError.
-    int uploadAll();
+    TextureUploadStatus uploadAll();
     // The context the records were uploaded to is gone: their GL names are
     // dropped without being deleted (they were the old context's), so that
     // the next upload makes new ones and no record deletes a name of the new
