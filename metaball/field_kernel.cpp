@@ -131,8 +131,6 @@ bool fieldKernelSupported(FieldKernel kernel)
     return kernel == FieldKernel::Scalar || kernel <= bestFieldKernel();
 }
 
-FieldKernel fieldKernelInUse() { return kernelInUse(); }
-
 bool useFieldKernel(FieldKernel kernel)
 {
     if (!fieldKernelSupported(kernel))

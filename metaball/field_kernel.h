@@ -58,7 +58,6 @@ enum class FieldKernel : uint8_t { Scalar, Sse2, Avx2 };
 // The fastest kernel this processor runs; the one in use until told otherwise.
 FieldKernel bestFieldKernel();
 bool fieldKernelSupported(FieldKernel kernel);
-FieldKernel fieldKernelInUse();
 // For tests and benchmarks that compare the kernels; false, with nothing
 // changed, for one this processor cannot run.
 bool useFieldKernel(FieldKernel kernel);

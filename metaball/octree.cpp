@@ -58,7 +58,7 @@ constexpr int latticeIndex(int i, int j, int k) { return 9 * i + 3 * j + k; }
 
 // The lattice points that are not corners of the cell, in the order they
 // are sampled; the kernel's batch is padded to a whole number of vectors.
-constexpr int kLatticeSampleCount = kLatticeSize - 8;
+constexpr int kLatticeSampleCount = kLatticeSize - kCellCornerCount;
 constexpr int kLatticeSampleRoom = (kLatticeSampleCount + 3) / 4 * 4;
 constexpr uint8_t kLatticeSamples[kLatticeSampleCount][3] = {
     {1, 0, 0}, {2, 0, 1}, {1, 0, 2}, {0, 0, 1}, {1, 0, 1},  // y = min: edge middles, face centre
@@ -167,6 +167,8 @@ private:
                        float lattice[kLatticeSize]) const;
     bool listChildBlobs(const BlobList& list, int32_t childLevel, bool listNeeded,
                         uint32_t& childCount) const;
+    void visitOctant(OctreeNode* node, int k, const LatticeAxes& axes, const float lattice[kLatticeSize],
+                     int32_t level, uint8_t visibility, const BlobList& list);
 
     const MetaballSurface& surface_;
     const Frustum& frustum_;
@@ -258,38 +260,46 @@ void OctreeWalk::subdivide(OctreeNode* node, const float values[8], int32_t leve
     const LatticeAxes axes(node->box);
     float lattice[kLatticeSize];
     sampleLattice(axes, values, list, lattice);
+    for (int k = 0; k < kCellCornerCount; ++k)
+        visitOctant(node, k, axes, lattice, level, visibility, list);
+}
 
-    for (int k = 0; k < kCellCornerCount; ++k) {
-        const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
-        float childValues[8];
-        for (int n = 0; n < kCellCornerCount; ++n)
-            childValues[n] = lattice[kChildLattice[k][n]];
-        const uint8_t childMask = surface_.cornerMask(childValues);
-        // All corners inside: the octant is taken as solid (a hole smaller
-        // than the cell is not looked for).
-        if (childMask == 0)
-            continue;
+// Octant k of a subdivided cell, from the cell's lattice: skipped when all
+// its corners are inside, when it is out of view or when no blob reaches
+// it; otherwise the cell's child k, subdivided in turn.
+void OctreeWalk::visitOctant(OctreeNode* node, int k, const LatticeAxes& axes,
+                             const float lattice[kLatticeSize], int32_t level, uint8_t visibility,
+                             const BlobList& list)
+{
+    const uint8_t dx = kCornerOffset[k][0], dy = kCornerOffset[k][1], dz = kCornerOffset[k][2];
+    float childValues[8];
+    for (int n = 0; n < kCellCornerCount; ++n)
+        childValues[n] = lattice[kChildLattice[k][n]];
+    const uint8_t childMask = surface_.cornerMask(childValues);
+    // All corners inside: the octant is taken as solid (a hole smaller than
+    // the cell is not looked for).
+    if (childMask == 0)
+        return;
 
-        BoundingBox& childBox = scratch_.childBox;
-        childBox.min->set(axes.x[dx], axes.y[dy], axes.z[dz]);
-        childBox.max->set(axes.x[dx + 1], axes.y[dy + 1], axes.z[dz + 1]);
-        const uint8_t childVisibility = frustum_.testBox(childBox, visibility);
-        if (childVisibility == 0)
-            continue;
-        // No blob reaches the octant: its field is 0 throughout. A blob that
-        // is not on this cell's list cannot touch a part of it.
-        const bool listNeeded = childMask != 0xff || level + 1 < maxDepth_;
-        uint32_t childListed = 0;
-        if (!listChildBlobs(list, level + 1, listNeeded, childListed))
-            continue;
+    BoundingBox& childBox = scratch_.childBox;
+    childBox.min->set(axes.x[dx], axes.y[dy], axes.z[dz]);
+    childBox.max->set(axes.x[dx + 1], axes.y[dy + 1], axes.z[dz + 1]);
+    const uint8_t childVisibility = frustum_.testBox(childBox, visibility);
+    if (childVisibility == 0)
+        return;
+    // No blob reaches the octant: its field is 0 throughout. A blob that is
+    // not on this cell's list cannot touch a part of it.
+    const bool listNeeded = childMask != 0xff || level + 1 < maxDepth_;
+    uint32_t childListed = 0;
+    if (!listChildBlobs(list, level + 1, listNeeded, childListed))
+        return;
 
-        OctreeNode* child = scratch_.nodes->allocate();
-        node->children[k] = child;
-        child->box.copyCorners(childBox);
-        for (OctreeNode*& grandChild : child->children)
-            grandChild = nullptr;
-        subdivide(child, childValues, level + 1, childMask, childVisibility, childListed);
-    }
+    OctreeNode* child = scratch_.nodes->allocate();
+    node->children[k] = child;
+    child->box.copyCorners(childBox);
+    for (OctreeNode*& grandChild : child->children)
+        grandChild = nullptr;
+    subdivide(child, childValues, level + 1, childMask, childVisibility, childListed);
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
-const SceneFailureLine kSceneFailureLines[kSceneFailureCount] = {
-    {kSceneDataFileFailed, "Cannot open file\"", '"'},
-    {kSceneTexturePoolFailed, "Error loading textures pool file : '", '\''},
-    {kSceneShaderPoolFailed, "Error loading shaders pool file : '", '\''},
-};
-
 namespace {
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
@@ -76,9 +70,9 @@ int ResourceSet::load(const char* path, std::ostream* log)
     return kSceneOk;
 }
 
-int ResourceSet::upload()
+TextureUploadStatus ResourceSet::upload()
 {
-    const int status = textures.uploadAll();
+    const TextureUploadStatus status = textures.uploadAll();
     if (status != kTextureUploadOk)
         return status;
     shaders.resolveTextures(textures);

@@ -17,23 +17,36 @@
 constexpr int kSceneOk = 0;
 constexpr int kSceneCannotOpen = 1;
 
-// The ways a scene load fails, each with its own log line.
+// The ways a scene load fails, as one list: each with its log line, the
+// opening, then the path or pool file name, then the closing character.
+// X(name, opening, closing)
+#define MORVA_SCENE_FAILURES(X)                                                        \
+    /* cannot be opened; the status is kSceneCannotOpen */                             \
+    X(kSceneDataFileFailed, "Cannot open file\"", '"')                                 \
+    /* the status is the texture pool's */                                             \
+    X(kSceneTexturePoolFailed, "Error loading textures pool file : '", '\'')           \
+    /* the status is the shader pool's */                                              \
+    X(kSceneShaderPoolFailed, "Error loading shaders pool file : '", '\'')
+
 enum SceneFailure : int {
-    kSceneDataFileFailed = 0,  // cannot be opened; the status is kSceneCannotOpen
-    kSceneTexturePoolFailed,   // the status is the texture pool's
-    kSceneShaderPoolFailed,    // the status is the shader pool's
+#define MORVA_SCENE_FAILURE_VALUE(name, opening, closing) name,
+    MORVA_SCENE_FAILURES(MORVA_SCENE_FAILURE_VALUE)
+#undef MORVA_SCENE_FAILURE_VALUE
     kSceneFailureCount
 };
 
-// A failure's log line: opening, then the path or pool file name, then
-// the closing character.
 struct SceneFailureLine {
     SceneFailure failure;
     const char* opening;
     char closing;
 };
 
-extern const SceneFailureLine kSceneFailureLines[kSceneFailureCount];
+// In the enum's order, so a failure is its line's index.
+constexpr SceneFailureLine kSceneFailureLines[kSceneFailureCount] = {
+#define MORVA_SCENE_FAILURE_LINE(name, opening, closing) {name, opening, closing},
+    MORVA_SCENE_FAILURES(MORVA_SCENE_FAILURE_LINE)
+#undef MORVA_SCENE_FAILURE_LINE
+};
 
 class ResourceSet {
 public:
@@ -50,7 +63,7 @@ public:
     // Uploads every texture, then gives the shaders their GL texture names.
     // kTextureUploadOk, or kTextureUploadGlError at the first texture that
     // meets a GL error (reported; the shaders are then left unresolved).
-    int upload();
+    TextureUploadStatus upload();
 };
 
 extern ResourceSet resources;

@@ -11,6 +11,7 @@
 #include "metaball/metaball_surface.h"
 #include "shader/shader_pool.h"
 #include "shell/scene_setup.h"
+#include "shell/surface_frames.h"
 #include "shell/views.h"
 #include "camera/camera.h"
 #include "gl/gl_state_cache.h"
@@ -72,12 +73,14 @@ Vector3 blobCentre(const BlobMotion& m, double t)
                    float(std::sin((t + m.phase.z) * m.frequency.z) * m.amplitude.z));
 }
 
-void moveBlobs(double time)
+void moveBlobs(double time) { moveBlobs(surface, time); }
+
+void moveBlobs(MetaballSurface& target, double time)
 {
     // Set-up gives the surface one blob per motion entry; never read past them.
-    const uint32_t count = std::min<uint32_t>(surface.blobCount, kBlobMotionCount);
+    const uint32_t count = std::min<uint32_t>(target.blobCount, kBlobMotionCount);
     for (uint32_t i = 0; i < count; ++i)
-        surface.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
+        target.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
 }
 
 void advanceFrameClock()
@@ -115,7 +118,13 @@ void drawView(uint32_t index, const FrameStyle& style)
         surface.shader = &shaders.items[causticsShaderIndex(frameCaustics, shaders.count)];
         if (style.wireframe)
             setPolygonOutlines(true);
-        surface.polygonise(view.placed ? view.camera.frustum : camera.frustum);
+        // The view's next frame is polygonised while this one is drawn;
+        // stepScene has moved the clock on to that frame's time.
+        const Frustum& frustum = view.placed ? view.camera.frustum : camera.frustum;
+        const SurfaceMesh& mesh = polygoniseView(index, frustum, animTime);
+        if (mesh.shaded)
+            surface.refreshBlobBounds();
+        surface.submit(mesh);
         if (style.wireframe)
             setPolygonOutlines(false);
     }

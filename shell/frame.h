@@ -1,6 +1,10 @@
-// Frame composition: one frame of the saver, drawn into the back buffer by
-// the main loop on every idle pass while the window is active. Nothing is
-// cleared; the previous image is darkened so moving surfaces leave trails.
+// Frame composition: one frame of the saver, the scene's step and then each
+// view drawn into the back buffer (drawFrame, saver_core.h). The hosts' loops
+// draw it: the stand-alone saver's on every idle pass while its window is
+// active and the monitor is awake (not in standby, suspend or off), the
+// module's, the Wayland saver's and the preview's at their own pace. Nothing
+// is cleared; the previous image is darkened so moving surfaces leave
+// trails.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include "gl/trail_image.h"
 #include "shell/saver_core.h"
 
+class MetaballSurface;
 struct BlobMotion;
 
 // The clock is kept in double precision: a float sum of 0.01 steps loses
@@ -31,8 +36,10 @@ float surfaceRed(double time);
 // Where a blob with this motion sits at the given time (cosine on y).
 Vector3 blobCentre(const BlobMotion& motion, double time);
 
-// Moves the surface's blobs to their places at the given time.
+// Moves the surface's blobs (or another surface's, such as the worker's
+// copy) to their places at the given time.
 void moveBlobs(double time);
+void moveBlobs(MetaballSurface& target, double time);
 
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();

@@ -62,11 +62,13 @@ bool inputEnds(WaylandSession* session, PointerTravel& pointer)
 }
 
 // What one view has been drawn: its size at the last frame (a new or
-// resized view gets its viewport and camera), and its frames since the
-// first, for the frame-rate line MORVA_VERBOSE=1 writes at the end.
+// resized view gets its viewport and camera), the scene step it last
+// showed, and its frames since the first, for the frame-rate line
+// MORVA_VERBOSE=1 writes at the end.
 struct ViewRecord {
     std::string name;
     int32_t width = 0, height = 0;
+    uint64_t shownStep = 0;  // none yet: the scene's steps count from 1
     uint64_t frames = 0;
     std::chrono::steady_clock::time_point first, last;
 };
@@ -79,19 +81,26 @@ struct WaylandRun {
     std::vector<uint32_t> placedIds;
     std::vector<ViewPlace> places;
     std::map<uint32_t, ViewRecord> views;
+    uint64_t sceneSteps = 0;  // stepScene calls so far
     bool preserved = false;
     bool keptGivenUp = false;  // a buffer age other than 1 was seen
 };
 
-// Under the kept scheme a buffer of any other age than 1 has lost the last
-// frame: from then on the frame keeps its own copy (unless MORVA_TRAILS
-// forces the kept scheme).
-void keepTrailsHonest(WaylandRun& run, uint32_t id)
+// Under the kept scheme a buffer of any other age than 1 after a swap has
+// lost the last frame: from then on the frame keeps its own copy (unless
+// MORVA_TRAILS forces the kept scheme). A view's first frame at its size
+// follows no swap of that size (its buffer is new, age 0) and starts from
+// black anyway, so its age says nothing.
+void keepTrailsHonest(WaylandRun& run, const WaylandView& view)
 {
     if (run.keptGivenUp || trailScheme() != TrailScheme::Kept || run.preserved ||
         !waylandReportsBufferAge(run.session))
         return;
-    if (!viewStartsFromLastFrame(run.session, id)) {
+    const auto record = run.views.find(view.id);
+    if (record == run.views.end() || record->second.frames == 0 ||
+        record->second.width != view.width || record->second.height != view.height)
+        return;
+    if (!viewStartsFromLastFrame(run.session, view.id)) {
         run.keptGivenUp = true;
         chooseTrails(false, false);
     }
@@ -128,7 +137,7 @@ void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
 {
     if (!makeViewCurrent(run.session, view.id))
         return;
-    keepTrailsHonest(run, view.id);
+    keepTrailsHonest(run, view);
     drawView(index);
     presentView(run.session, view.id);
     ViewRecord& record = run.views[view.id];
@@ -140,31 +149,42 @@ void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
         record.first = record.last;
 }
 
-// When any view wants a frame the scene moves once, and every view that
-// wants one is drawn; true when any was.
+// The scene moves one step per frame of the output that asks most often,
+// as under X11 it moves once per swap whatever the monitors: a view asking
+// for a frame when it already shows the latest step gets the next one, any
+// other view is drawn at the latest step. Outputs whose frames come at
+// different moments (each output has its own refresh) thus share steps
+// rather than each adding its own, and an output that asks for no frames
+// (hidden, off) holds nothing back. True when any view was drawn.
 bool drawReadyViews(WaylandRun& run)
 {
     const std::vector<WaylandView> views = waylandViews(run.session);
     placeOutputViews(run, views);
-    bool stepped = false;
+    bool drew = false;
     for (const WaylandView& view : views) {
         uint32_t index = 0;
         while (index < run.placedIds.size() && run.placedIds[index] != view.id)
             ++index;
         if (!view.readyForFrame || index == run.placedIds.size())
             continue;
-        if (!stepped)
+        ViewRecord& record = run.views[view.id];
+        if (record.shownStep == run.sceneSteps) {
             stepScene();
-        stepped = true;
+            ++run.sceneSteps;
+        }
         drawOutput(run, index, view);
+        record.shownStep = run.sceneSteps;
+        drew = true;
     }
-    return stepped;
+    return drew;
 }
 
 // One line per view that was drawn: its frames per second from its first
 // frame to its last (none to tell from a single frame).
 void reportFrameRates(const WaylandRun& run)
 {
+    std::fprintf(stderr, "morva: wayland: the scene moved %llu steps\n",
+                 static_cast<unsigned long long>(run.sceneSteps));
     for (const auto& [id, record] : run.views) {
         if (record.frames == 0)
             continue;

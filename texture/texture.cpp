@@ -181,7 +181,7 @@ void Texture::rescale(int width, int height, const SDL_PixelFormat* format, void
 
 // ---- Upload --------------------------------------------------------------
 
-int Texture::upload()
+TextureUploadStatus Texture::upload()
 {
     if (image != nullptr && glName == 0) {
         glGenTextures(1, &glName);

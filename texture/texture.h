@@ -49,5 +49,5 @@ struct Texture {
     // Creates the GL texture object once (glName), then reads the GL error
     // state: kTextureUploadOk, or kTextureUploadGlError after reporting a
     // pending error on standard error.
-    int upload();
+    TextureUploadStatus upload();
 };

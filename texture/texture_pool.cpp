@@ -1,25 +1,34 @@
-// The texture pool: its file read record by record, the status table the
-// load log is written from, and the upload of every texture.
+// The texture pool: its file read record by record, its images decoded in
+// parallel, the status table the load log is written from, and the upload
+// of every texture (on the GL thread, in the pool's order).
 //
 // Sections:
 //   Reading helpers
-//   Status texts
 //   Records and the load report
 //   Load
 //   Upload
 
 #include "texture/texture_pool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <SDL.h>
+#include <SDL_thread.h>
 
 #include "core/cexception.h"
 #include "core/text_file.h"
+#include "core/worker_threads.h"
 
 // ---- Reading helpers -----------------------------------------------------
 
@@ -32,9 +41,6 @@ constexpr const char* kTokenSeparators = ", \n";
 // from the count alone, so a count far beyond the file's length ends in -4
 // instead of an impossible allocation. This is the first block's size.
 constexpr uint32_t kFirstRecordBlock = 16;
-
-const char kUndefinedWarning[] = "Undefined warning";
-const char kUndefinedError[] = "Undefined error";
 
 // The count on line 1: white space, an optional sign, digits; anything after
 // is ignored. A negative count asks for an impossible number of records and
@@ -125,24 +131,6 @@ const TexturePoolStatusText* findStatusText(int code)
 
 }  // namespace
 
-// ---- Status texts --------------------------------------------------------
-
-// Codes 6 and -100 are never reported by the loader (the image loader writes
-// its own line for -100); their rows say what report() would write.
-const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount] = {
-    {kTexturePoolOk, "Successfully loaded `", true},
-    {kTexturePoolCannotOpen, "Error opening file `", true},
-    {kTexturePoolCannotClose, "Error closing file `", true},
-    {kTexturePoolReadError, "Error reading in file `", true},
-    {kTexturePoolWriteError, "Error writing in file `", true},
-    {kTexturePoolUnknownFlag, "Unknown texture parameter `", true},
-    {kTexturePoolConversionFailed, kUndefinedError, false},
-    {kTexturePoolNoFirstLine, kUndefinedWarning, false},
-    {kTexturePoolNoCount, kUndefinedWarning, false},
-    {kTexturePoolTooFewLines, kUndefinedWarning, false},
-    {kTexturePoolImageFailed, kUndefinedWarning, false},
-};
-
 // ---- Records and the load report -----------------------------------------
 
 TexturePool::~TexturePool()
@@ -176,6 +164,116 @@ void TexturePool::report(int code, const char* name, std::ostream* log)
 
 // ---- Load ----------------------------------------------------------------
 
+namespace {
+
+// One texture line as read, before and after its image is decoded: the
+// decoding runs away from the file's reading, possibly on a worker thread,
+// and what it logged is kept here to be written in the pool's order.
+struct PendingImage {
+    std::string imageName;
+    std::string badFlag;         // the first token that is no flag, if any
+    bool flagFailed = false;
+    int imageStatus = 0;         // loadImage's
+    bool conversionFailed = false;
+    std::string logText;         // what loadImage logged
+    std::exception_ptr thrown;   // what decoding threw, to be thrown on at its turn
+};
+
+// An 8-bit image not flagged grey becomes RGBA; false when that fails.
+bool convertUnlessGrey(Texture& record)
+{
+    if (record.image->format->BytesPerPixel != 1 || record.grey)
+        return true;
+    SDL_Surface* converted =
+        SDL_ConvertSurface(record.image, const_cast<SDL_PixelFormat*>(&Rgba8888Format), 0);
+    if (converted == nullptr)
+        return false;
+    SDL_FreeSurface(record.image);
+    record.image = converted;
+    return true;
+}
+
+// Decodes, reduces and converts one record's image as the loader always has;
+// touches nothing but the record and its pending entry.
+void decodeImage(Texture& record, PendingImage& pending, bool logging)
+{
+    try {
+        std::ostringstream out;
+        pending.imageStatus = record.loadImage(pending.imageName.c_str(), logging ? &out : nullptr);
+        pending.logText = out.str();
+        if (pending.imageStatus == 0 && !pending.flagFailed)
+            pending.conversionFailed = !convertUnlessGrey(record);
+    } catch (...) {
+        pending.thrown = std::current_exception();
+    }
+}
+
+// Every record's image, on up to kMostDecodeThreads threads (this one among
+// them) taking the next undecoded record in turn; on this thread alone, in
+// order, when the worker threads are off or cannot be had.
+//
+// The helpers are SDL's own threads: SDL 1.2 keeps an error message per
+// thread only for threads it made (all others share one), and its BMP
+// decoder judges a file by that message, so a damaged image decoded on one
+// thread must not make a sound one fail on another. SDL's threads also block
+// the termination signals, which stay with the thread that waits for them.
+constexpr unsigned kMostDecodeThreads = 8;
+
+struct DecodeWork {
+    Texture* records;
+    std::vector<PendingImage>* pending;
+    bool logging;
+    std::atomic<size_t> next{0};
+
+    void run()
+    {
+        for (size_t i = next++; i < pending->size(); i = next++)
+            decodeImage(records[i], (*pending)[i], logging);
+    }
+    static int runOnHelper(void* work)
+    {
+        static_cast<DecodeWork*>(work)->run();
+        return 0;
+    }
+};
+
+void decodeImages(Texture* records, std::vector<PendingImage>& pending, bool logging)
+{
+    DecodeWork work{records, &pending, logging};
+    std::vector<SDL_Thread*> helpers;
+    if (workerThreadsAllowed() && pending.size() > 1) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t wanted = std::min<size_t>({cores, kMostDecodeThreads, pending.size()}) - 1;
+        for (size_t t = 0; t < wanted; ++t) {
+            SDL_Thread* helper = SDL_CreateThread(&DecodeWork::runOnHelper, &work);
+            if (helper == nullptr)
+                break;  // the threads there are (this one at least) do the rest
+            helpers.push_back(helper);
+        }
+    }
+    work.run();
+    for (SDL_Thread* helper : helpers)
+        SDL_WaitThread(helper, nullptr);
+}
+
+}  // namespace
+
+void TexturePool::dropRecordsAfter(uint32_t last)
+{
+    for (uint32_t i = last + 1; i < count; ++i) {
+        Texture& record = records[i];
+        record.freeImage();
+        record.fileName.assign("");
+        record.mipmap = record.mask = record.grey = 0;
+    }
+    count = last + 1;
+}
+
+// The file is read first, line by line, noting each line's image name and
+// flags; then the images are decoded (in parallel where worker threads may
+// run); then the outcome is told in the file's order, exactly as reading,
+// decoding and checking each line in turn would tell it: a line's image
+// failure before its flags, and both before anything a later line holds.
 int TexturePool::load(const char* name, std::ostream* log)
 {
     FILE* file = openRegularFile(name, "rt");
@@ -200,42 +298,65 @@ int TexturePool::load(const char* name, std::ostream* log)
 
     resize(0);
     uint32_t capacity = 0;
+    std::vector<PendingImage> pending;
+    int lineStatus = kTexturePoolOk;  // how reading the texture lines ended
     for (uint32_t i = 0; i < wanted; ++i) {
-        if (!readLine(file, line, sizeof line))
-            return finish(std::feof(file) ? kTexturePoolTooFewLines : kTexturePoolReadError);
+        if (!readLine(file, line, sizeof line)) {
+            lineStatus = std::feof(file) ? kTexturePoolTooFewLines : kTexturePoolReadError;
+            break;
+        }
         if (i == capacity)
             capacity = growRecords(*this, capacity, wanted);
         count = i + 1;
-        Texture& record = records[i];
-
+        pending.emplace_back();
+        PendingImage& entry = pending.back();
         char* cursor = line;
         const char* imageName = nextToken(cursor);
-        const int imageStatus = record.loadImage(imageName != nullptr ? imageName : "", log);
-        if (imageStatus != 0) {
+        entry.imageName = imageName != nullptr ? imageName : "";
+        while (const char* token = nextToken(cursor)) {
+            if (!applyFlag(records[i], token)) {
+                entry.flagFailed = true;
+                entry.badFlag = token;
+                break;
+            }
+        }
+        // Nothing after a line that fails is ever looked at.
+        if (entry.flagFailed)
+            break;
+    }
+
+    decodeImages(records, pending, log != nullptr);
+
+    for (uint32_t i = 0; i < pending.size(); ++i) {
+        const PendingImage& entry = pending[i];
+        // A failing line is the last one a line-by-line load would have seen.
+        if (entry.thrown || entry.imageStatus != 0 || entry.flagFailed || entry.conversionFailed)
+            dropRecordsAfter(i);
+        if (entry.thrown) {
+            std::fclose(file);
+            std::rethrow_exception(entry.thrown);
+        }
+        if (log != nullptr && !entry.logText.empty())
+            *log << entry.logText << std::flush;
+        if (entry.imageStatus != 0) {
             if (std::fclose(file) != 0) {
                 report(kTexturePoolCannotClose, name, log);
                 return kTexturePoolCannotClose;
             }
-            return imageStatus * 100;  // kTexturePoolImageFailed
+            return entry.imageStatus * 100;  // kTexturePoolImageFailed
         }
-        while (const char* token = nextToken(cursor)) {
-            if (!applyFlag(record, token)) {
-                std::fclose(file);
-                report(kTexturePoolUnknownFlag, token, log);
-                return kTexturePoolUnknownFlag;
-            }
+        if (entry.flagFailed) {
+            std::fclose(file);
+            report(kTexturePoolUnknownFlag, entry.badFlag.c_str(), log);
+            return kTexturePoolUnknownFlag;
         }
-        if (record.image->format->BytesPerPixel == 1 && !record.grey) {
-            SDL_Surface* converted = SDL_ConvertSurface(
-                record.image, const_cast<SDL_PixelFormat*>(&Rgba8888Format), 0);
-            if (converted == nullptr) {
-                std::fclose(file);
-                return kTexturePoolConversionFailed;
-            }
-            SDL_FreeSurface(record.image);
-            record.image = converted;
+        if (entry.conversionFailed) {
+            std::fclose(file);
+            return kTexturePoolConversionFailed;
         }
     }
+    if (lineStatus != kTexturePoolOk)
+        return finish(lineStatus);
     count = wanted;
     if (std::fclose(file) != 0) {
         report(kTexturePoolCannotClose, name, log);
@@ -248,10 +369,10 @@ int TexturePool::load(const char* name, std::ostream* log)
 
 // ---- Upload --------------------------------------------------------------
 
-int TexturePool::uploadAll()
+TextureUploadStatus TexturePool::uploadAll()
 {
     for (uint32_t i = 0; i < count; ++i) {
-        const int status = records[i].upload();
+        const TextureUploadStatus status = records[i].upload();
         if (status != kTextureUploadOk)
             return status;
     }

@@ -1,6 +1,9 @@
 // TexturePool: every texture of the scene in one array, read from a texture
 // pool file (a count, then one line per texture: an image file name and its
-// flags). Shader layers name textures by their index in this array.
+// flags). Shader layers name textures by their index in this array. The
+// images are decoded on worker threads where MORVA_WORKERS allows them
+// (core/worker_threads.h); the load log, the records and the status are the
+// same either way.
 #pragma once
 
 #include <cstdint>
@@ -8,34 +11,7 @@
 
 #include "core/byte_string.h"
 #include "texture/texture.h"
-
-// Status codes of TexturePool::load. Positive codes are errors, negative ones
-// warnings; the caller treats every non-zero code as fatal. The message
-// report() writes for each is in kTexturePoolStatusTexts.
-enum TexturePoolStatus : int {
-    kTexturePoolOk = 0,
-    kTexturePoolCannotOpen = 1,
-    kTexturePoolCannotClose = 2,          // replaces most outcomes when closing fails
-    kTexturePoolReadError = 3,            // on a texture line
-    kTexturePoolWriteError = 4,           // has a message; the loader never returns it
-    kTexturePoolUnknownFlag = 5,          // a flag token that is none of the four
-    kTexturePoolConversionFailed = 6,     // an 8-bit image could not become RGBA; not reported
-    kTexturePoolNoFirstLine = -1,         // an empty file, or line 1 unreadable
-    kTexturePoolNoCount = -2,             // the count is 0, negative or not a number
-    kTexturePoolTooFewLines = -4,         // the file ends before the counted lines
-    kTexturePoolImageFailed = -100,       // the image loader's -1 times 100; it logs the line
-};
-
-// One row per status code: the text report() writes, and whether the name
-// (the pool file, or the offending flag token) and a closing quote follow it.
-struct TexturePoolStatusText {
-    int code;
-    const char* text;
-    bool nameFollows;
-};
-
-constexpr int kTexturePoolStatusCount = 11;
-extern const TexturePoolStatusText kTexturePoolStatusTexts[kTexturePoolStatusCount];
+#include "texture/texture_status.h"
 
 class TexturePool {
 public:
@@ -58,10 +34,14 @@ public:
     static void report(int code, const char* name, std::ostream* log);
     // Uploads the records in order and stops at the first that meets a GL
     // error: kTextureUploadOk or kTextureUploadGlError.
-    int uploadAll();
+    TextureUploadStatus uploadAll();
     // The context the records were uploaded to is gone: their GL names are
     // dropped without being deleted (they were the old context's), so that
     // the next upload makes new ones and no record deletes a name of the new
     // context.
     void forgetGlNames();
+
+private:
+    // The records after this one go back to unused and count ends with it.
+    void dropRecordsAfter(uint32_t last);
 };

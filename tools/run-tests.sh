@@ -19,7 +19,7 @@ run_suite() {
     shift
     SUITE_TMP=$(mktemp -d "${TMPDIR:-/tmp}/morva-suite.XXXXXX")
     TMPDIR=$SUITE_TMP "$ROOT/tools/with-xvfb.sh" "$@" \
-        ctest --test-dir "$build" --output-on-failure -j "$JOBS"
+        ctest --test-dir "$build" --output-on-failure -j "$JOBS" ${CTEST_SELECTION:-}
     if [ -n "$(ls -A "$SUITE_TMP")" ]; then
         echo "morva: the tests of $build left this in their temporary folder:" >&2
         ls -lA "$SUITE_TMP" >&2
@@ -38,6 +38,15 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-sanitize" -DCMAKE_BUILD_TY
     -DMORVA_WERROR=ON -DMORVA_SANITIZE=ON -DMORVA_BUILD_FUZZERS=ON
 cmake --build "$ROOT/build-sanitize" -j "$JOBS"
 run_suite "$ROOT/build-sanitize" "$ROOT/tools/with-sanitizers.sh"
+
+echo "morva: the worker threads' tests under ThreadSanitizer"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVA_WERROR=ON -DMORVA_THREAD_SANITIZE=ON -DMORVA_BUILD_BENCHMARKS=OFF
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target morva_thread_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+CTEST_SELECTION="-L threads"
+run_suite "$ROOT/build-tsan"
+CTEST_SELECTION=
 
 FUZZ_SECONDS=${MORVA_FUZZ_SECONDS:-30}
 for fuzzer in "$ROOT"/build-sanitize/tools/fuzz/fuzz_*; do

@@ -3,7 +3,8 @@
 # temporary prefix, on a private HOME:
 #   - no ~/.xscreensaver: it writes one holding the daemon's whole default
 #     list plus one entry for the installed module, first;
-#   - run again: nothing changes;
+#   - run again, or with an entry of the user's own (disabled, say), there:
+#     nothing changes;
 #   - an existing ~/.xscreensaver of the user's own: one line is added to its
 #     list, everything else stays, and the old file is kept beside it;
 #   - a ~/.xscreensaver with settings but no list: the settings stay and the
@@ -104,6 +105,12 @@ cmp -s "$FILE.before-morva" "$WORK/own" || fail "the old file was not kept as .x
 ls -A "$HOME" | grep -q '\.new-' && fail "a temporary file was left: $(ls -A "$HOME")"
 helper || fail "a run on the changed file failed"
 [ "$(entries)" -eq 1 ] || fail "a run on the changed file added another entry"
+
+# An entry for morva! of the user's own, disabled and by name only, counts.
+printf 'programs:\t\\\n\t\tmaze --root \\n\\\n-  GL: "mine" morva --root --fps \\n\\\n\n' >"$FILE"
+cp "$FILE" "$WORK/disabled"
+helper || fail "the helper failed on a file with a disabled entry"
+cmp -s "$FILE" "$WORK/disabled" || fail "a disabled morva! entry was not taken as there: $(cat "$FILE")"
 
 # Settings but no list: they stay, the default list comes with the entry.
 printf 'timeout:\t0:05:00\nlock:\t\tFalse\n' >"$FILE"

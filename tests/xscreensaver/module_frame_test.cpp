@@ -197,7 +197,9 @@ int whiteTextHeight(const Pixels& pixels)
 
 // At 192 dpi the overlay's text is twice as tall as at 96 dpi (the scale of
 // a real screen's resolution is overlayScale's, read from the server in
-// overlay_dpi_test).
+// overlay_dpi_test). The server's scalable outline fonts (fonts-urw-base35,
+// which tools/setup.sh installs) keep their shape at any size; a server with
+// bitmap fonts alone scales those less evenly.
 TEST_F(ModuleFrame, OverlayTextHeightDoublesFrom96To192Dpi)
 {
     int heights[2] = {};

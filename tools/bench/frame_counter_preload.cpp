@@ -4,17 +4,23 @@
 // the real functions are found behind this library.
 //
 //   MORVA_FRAME_COUNTER=<file>  the file holds one 64-bit count of
-//                               glXSwapBuffers calls, updated in place (mmap)
+//                               glXSwapBuffers (or eglSwapBuffers) calls, updated in place (mmap)
 //                               so a reader sees it while the module runs;
 //   MORVA_CALL_LOG=<file>       glXDestroyContext, XDestroyWindow and
-//                               XCloseDisplay append their names, one a line.
+//                               XCloseDisplay append their names, one a line;
+//   MORVA_FIRST_SWAP=<file>     the wall-clock time of the first
+//                               glXSwapBuffers, in nanoseconds since the
+//                               epoch, as one decimal line (the first-swap
+//                               bench compares it with the time of the exec).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +61,25 @@ void logCall(const char* name)
     close(fd);
 }
 
+void noteFirstSwap()
+{
+    static bool noted = false;
+    const char* path = std::getenv("MORVA_FIRST_SWAP");
+    if (noted || path == nullptr)
+        return;
+    noted = true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%lld\n",
+                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    (void)!write(fd, text, size_t(length));
+    close(fd);
+}
+
 template <typename Function>
 Function next(const char* name)
 {
@@ -70,6 +95,18 @@ void glXSwapBuffers(void* display, unsigned long drawable)
     static auto real = next<void (*)(void*, unsigned long)>("glXSwapBuffers");
     countSwap();
     real(display, drawable);
+    noteFirstSwap();
+}
+
+// xscreensaver's own GL hacks (lavalite, for the first-swap bench) swap
+// through EGL.
+unsigned eglSwapBuffers(void* display, void* surface)
+{
+    static auto real = next<unsigned (*)(void*, void*)>("eglSwapBuffers");
+    countSwap();
+    const unsigned swapped = real(display, surface);
+    noteFirstSwap();
+    return swapped;
 }
 
 void glXDestroyContext(void* display, void* context)

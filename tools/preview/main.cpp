@@ -28,6 +28,7 @@
 #include "png_writer.h"
 #include "preview_display.h"
 #include "shell/saver_core.h"
+#include "shell/surface_frames.h"
 
 namespace {
 
@@ -205,11 +206,13 @@ int main(int argc, char** argv)
     const double cpuSeconds = threadCpuSeconds() - cpuStart;
     closeGlWindow(window);
 
+    const SurfaceFrameCounts counts = surfaceFrameCounts();
     std::printf("%ld frames at %dx%d in %.2f s: %.1f frames per second, %.2f ms drawing-thread "
-                "CPU per frame (trails: %s)\n",
+                "CPU per frame (trails: %s; surface worker: %s, %llu frames from it)\n",
                 options.frames, options.width, options.height, seconds,
                 double(options.frames) / seconds, 1e3 * cpuSeconds / double(options.frames),
-                trailSchemeInForce());
+                trailSchemeInForce(), surfaceWorkerInUse() ? "on" : "off",
+                static_cast<unsigned long long>(counts.fromWorker));
     if (!writePng(options.out.c_str(), options.width, options.height, lastFrame.data())) {
         std::fprintf(stderr, "morva-preview: cannot write %s\n", options.out.c_str());
         return exitCodeNumber(ExitCode::Failure);
