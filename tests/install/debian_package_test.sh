@@ -72,10 +72,14 @@ done
 # package's own paths, and mandoc finds nothing to warn about.
 dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
 for page in morva.6.gz morva-preview.6.gz morva-xscreensaver-add.6.gz; do
-    gzip -dc "$WORK/root/usr/share/man/man6/$page" >"$WORK/page" || fail "cannot unpack $page"
-    grep -q "^\.TH .* \"morva! $VERSION\"" "$WORK/page" || fail "the man page $page does not show version $VERSION"
-    grep -n -e '<prefix>' -e '/usr/local' "$WORK/page" && fail "$page names paths the package does not have"
-    mandoc -T lint "$WORK/page" >"$WORK/mandoc.log" 2>&1 || fail "mandoc -T lint: $page: $(cat "$WORK/mandoc.log")"
+    # mandoc takes the section from the file name, so the page keeps its own
+    # (the folder above may have any dots in its name).
+    text="$WORK/pages/${page%.gz}"
+    mkdir -p "$WORK/pages"
+    gzip -dc "$WORK/root/usr/share/man/man6/$page" >"$text" || fail "cannot unpack $page"
+    grep -q "^\.TH .* \"morva! $VERSION\"" "$text" || fail "the man page $page does not show version $VERSION"
+    grep -n -e '<prefix>' -e '/usr/local' "$text" && fail "$page names paths the package does not have"
+    mandoc -T lint "$text" >"$WORK/mandoc.log" 2>&1 || fail "mandoc -T lint: $page: $(cat "$WORK/mandoc.log")"
     [ -s "$WORK/mandoc.log" ] && fail "mandoc -T lint warns on $page: $(cat "$WORK/mandoc.log")"
 done
 gzip -dc "$WORK/root/usr/share/man/man6/morva.6.gz" | grep -q '^\.B /usr/libexec/xscreensaver/morva$' ||

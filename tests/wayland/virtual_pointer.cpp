@@ -3,10 +3,15 @@
 //   move STEPS DX DY   STEPS relative moves of (DX, DY) pixels, 100 ms apart
 //   click              a left button press and release
 //   wheel              one step of the wheel
+//   hold               a pointer that only stays, until the helper is ended:
+//                      the seat keeps its pointer between the other runs, so
+//                      a client binds it once, at its start ("ready" on
+//                      standard output once the compositor has it)
 // Each request is one pointer frame, sent and waited for (a round trip)
 // before the next. Exits 0 when all were sent, 2 on bad arguments, 1 when
 // the compositor offers no virtual pointer.
 #include <linux/input-event-codes.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <chrono>
@@ -48,7 +53,7 @@ uint32_t now()
 
 int usage()
 {
-    std::fputs("usage: morva-test-virtual-pointer move STEPS DX DY | click | wheel\n", stderr);
+    std::fputs("usage: morva-test-virtual-pointer move STEPS DX DY | click | wheel | hold\n", stderr);
     return 2;
 }
 
@@ -60,7 +65,7 @@ int main(int argc, char** argv)
         return usage();
     const std::string what = argv[1];
     if (!(what == "move" && argc == 5) && !(what == "click" && argc == 2) &&
-        !(what == "wheel" && argc == 2))
+        !(what == "wheel" && argc == 2) && !(what == "hold" && argc == 2))
         return usage();
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
@@ -79,6 +84,12 @@ int main(int argc, char** argv)
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
     // The seat gains its pointer now: give clients a moment to bind it.
     wl_display_roundtrip(display);
+    if (what == "hold") {
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;)
+            pause();  // until a signal ends the helper
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (what == "move") {
         const int steps = std::atoi(argv[2]);

@@ -181,6 +181,30 @@ TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
+// The seat of a compositor without input devices has a pointer only while
+// some virtual pointer exists, and a client binds it only once it reads
+// that the seat gained one: under load, after a short-lived helper's
+// input has already gone to no one. A pointer held for the whole test,
+// there before the saver starts, is bound at the saver's start, and every
+// helper's pointer input reaches it.
+class HeldPointer : public ChildProcess {
+public:
+    explicit HeldPointer(const PrivateCompositor& compositor)
+        : ChildProcess(MORVA_TEST_VIRTUAL_POINTER, {"hold"},
+                       {{"WAYLAND_DISPLAY", compositor.display().c_str()}})
+    {
+    }
+    bool ready()
+    {
+        return waitUntil([&] { return output() == "ready\n" || !running(); }, 30s) &&
+               output() == "ready\n";
+    }
+};
+
+// How many times input that may go to no one is given before the test
+// gives up on the saver ending.
+constexpr int kInputTries = 5;
+
 // Ways input ends a running saver, each as a command run on the compositor.
 struct Ending {
     const char* name;
@@ -193,9 +217,18 @@ class InputOnSway : public OnSway, public testing::WithParamInterface<Ending> {}
 
 TEST_P(InputOnSway, EndsTheSaverWithZero)
 {
+    HeldPointer pointer(sway);
+    ASSERT_TRUE(pointer.ready()) << pointer.errors();
     WaylandSaver saver(sway);
     ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
-    ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
+    // wtype's keyboard is the seat's only one, and only while wtype runs: a
+    // saver too busy to bind it in time misses the key, so the key comes
+    // again until the saver ends (any one ends it, as the pointer's input does).
+    bool ended = false;
+    for (int attempt = 0; attempt < kInputTries && !ended; ++attempt) {
+        ASSERT_TRUE(sway.succeeds(GetParam().command)) << GetParam().command;
+        ended = waitUntil([&] { return !saver.running(); }, 10s);
+    }
     EXPECT_EQ(saver.waitForExit(30s), 0) << saver.errors();
     EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
 }
@@ -210,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnSway, PointerTravelIsSummedAndEndsOnlyPastOneHundredPixels)
 {
+    HeldPointer pointer(sway);
+    ASSERT_TRUE(pointer.ready()) << pointer.errors();
     WaylandSaver saver(sway);
     ASSERT_GT(waitForLitOutput(sway, "HEADLESS-1", saver).lit, 0.02) << saver.errors();
     // 60 pixels, whose first position only sets the start: at most 60 count.
@@ -293,9 +328,13 @@ TEST(OnSwayIdle, ATimeoutStartsTheSaverAndInputEndsIt)
         shown = grab(sway, "HEADLESS-1");
     }
     ASSERT_GT(shown.lit, 0.02) << "no saver after the idle timeout; swayidle: " << swayidle.errors();
-    ASSERT_TRUE(sway.succeeds("wtype -s 400 -k x"));
-    ASSERT_TRUE(waitUntil([&] { return !fileText(ends).empty(); }, 30s))
-        << "the saver did not end; swayidle: " << swayidle.errors();
+    // Given again until the saver ends, as in the input tests above.
+    bool ended = false;
+    for (int attempt = 0; attempt < kInputTries && !ended; ++attempt) {
+        ASSERT_TRUE(sway.succeeds("wtype -s 400 -k x"));
+        ended = waitUntil([&] { return !fileText(ends).empty(); }, 10s);
+    }
+    ASSERT_TRUE(ended) << "the saver did not end; swayidle: " << swayidle.errors();
     std::ofstream(stop) << "stop";
     EXPECT_EQ(fileText(ends), "0\n");
     swayidle.signal(SIGTERM);

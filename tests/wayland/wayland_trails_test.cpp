@@ -33,14 +33,14 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture_scene.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
 #include "shell/scene_setup.h"
+#include "support/fixture_scene.h"
 #include "support/private_compositor.h"
 #include "support/processes.h"
-#include "support/temporary_directory.h"
 #include "support/read_back.h"
+#include "support/temporary_directory.h"
 #include "wayland/wayland_session.h"
 
 namespace {
