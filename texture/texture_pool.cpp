@@ -274,7 +274,7 @@ void TexturePool::dropRecordsAfter(uint32_t last)
 // run); then the outcome is told in the file's order, exactly as reading,
 // decoding and checking each line in turn would tell it: a line's image
 // failure before its flags, and both before anything a later line holds.
-int TexturePool::load(const char* name, std::ostream* log)
+TexturePoolStatus TexturePool::load(const char* name, std::ostream* log)
 {
     FILE* file = openRegularFile(name, "rt");
     if (file == nullptr) {
@@ -282,7 +282,7 @@ int TexturePool::load(const char* name, std::ostream* log)
         return kTexturePoolCannotOpen;
     }
     // Closes the file; a failed close replaces the outcome.
-    auto finish = [&](int status) {
+    auto finish = [&](TexturePoolStatus status) {
         if (std::fclose(file) != 0)
             status = kTexturePoolCannotClose;
         report(status, name, log);
@@ -299,7 +299,7 @@ int TexturePool::load(const char* name, std::ostream* log)
     resize(0);
     uint32_t capacity = 0;
     std::vector<PendingImage> pending;
-    int lineStatus = kTexturePoolOk;  // how reading the texture lines ended
+    TexturePoolStatus lineStatus = kTexturePoolOk;  // how reading the texture lines ended
     for (uint32_t i = 0; i < wanted; ++i) {
         if (!readLine(file, line, sizeof line)) {
             lineStatus = std::feof(file) ? kTexturePoolTooFewLines : kTexturePoolReadError;
@@ -343,7 +343,7 @@ int TexturePool::load(const char* name, std::ostream* log)
                 report(kTexturePoolCannotClose, name, log);
                 return kTexturePoolCannotClose;
             }
-            return entry.imageStatus * 100;  // kTexturePoolImageFailed
+            return kTexturePoolImageFailed;  // loadImage gives only -1 for a failure
         }
         if (entry.flagFailed) {
             std::fclose(file);

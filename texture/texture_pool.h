@@ -24,8 +24,8 @@ public:
     TexturePool(const TexturePool&) = delete;
     TexturePool& operator=(const TexturePool&) = delete;
 
-    // A TexturePoolStatus.
-    int load(const char* fileName, std::ostream* log);
+    // Reads the pool file into the records; the log gets the report line.
+    TexturePoolStatus load(const char* fileName, std::ostream* log);
     // Destroys every record, then makes count fresh ones.
     void resize(uint32_t count);
     // Writes the message line of a status code; nothing when log is null.
