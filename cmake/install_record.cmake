@@ -33,20 +33,22 @@ function(morva_list_directory directory text)
   set(${text} "${listing}" PARENT_SCOPE)
 endfunction()
 
-# morva_ours_before(<files record text> <text variable>): the files of an
-# earlier install's record that are still as it laid them down.
-function(morva_ours_before record text)
+# morva_ours_before(<files record text> <directories> <text variable>): the
+# files of an earlier install's record, in one of the directories this
+# install writes into, that are still as it laid them down. Files of another
+# prefix are none of this install's business (and may be going away as it
+# runs: a test's temporary prefix).
+function(morva_ours_before record directories text)
   set(ours "")
   while(NOT record STREQUAL "")
     morva_pop_line(record entry)
-    string(FIND "${entry}" " " space)
-    if(space LESS 0)
+    morva_split_entry("${entry}" hash file)
+    if(file STREQUAL "" OR hash STREQUAL "replaced")
       continue()
     endif()
-    string(SUBSTRING "${entry}" 0 ${space} hash)
-    math(EXPR space "${space} + 1")
-    string(SUBSTRING "${entry}" ${space} -1 file)
-    if(hash STREQUAL "replaced" OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+    get_filename_component(directory "${file}" DIRECTORY)
+    morva_record_holds("${directories}" "${directory}" listed)
+    if(NOT listed OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
       continue()
     endif()
     file(SHA256 "${file}" now)
@@ -83,7 +85,7 @@ if(MORVA_RECORD STREQUAL "directories")
   endforeach()
   file(WRITE "${MORVA_UNINSTALL_DIRECTORIES}" "${created}")
   morva_read_record("${MORVA_UNINSTALL_FILES}" earlier)
-  morva_ours_before("${earlier}" MORVA_OURS_BEFORE)
+  morva_ours_before("${earlier}" "${MORVA_LISTED_DIRECTORIES}" MORVA_OURS_BEFORE)
 elseif(MORVA_RECORD STREQUAL "files")
   # The manifest CMake keeps so far names every file installed, without
   # DESTDIR, joined by ';'. A ';' inside a path is no separator: every entry

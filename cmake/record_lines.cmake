@@ -17,6 +17,21 @@ macro(morva_pop_line text line)
   endif()
 endmacro()
 
+# morva_split_entry(<entry> <hash variable> <file variable>): a files record's
+# line, "<SHA-256 or replaced> <path>" (the path may hold spaces). Both are
+# empty for a line without a space.
+macro(morva_split_entry entry hash file)
+  string(FIND "${entry}" " " morva_entry_space)
+  if(morva_entry_space LESS 0)
+    set(${hash} "")
+    set(${file} "")
+  else()
+    string(SUBSTRING "${entry}" 0 ${morva_entry_space} ${hash})
+    math(EXPR morva_entry_space "${morva_entry_space} + 1")
+    string(SUBSTRING "${entry}" ${morva_entry_space} -1 ${file})
+  endif()
+endmacro()
+
 # morva_read_record(<file> <text variable>): the record's text, empty when
 # there is none.
 function(morva_read_record file text)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 #include <sys/stat.h>
@@ -264,6 +265,11 @@ bool isDecodedImage(const SDL_Surface* surface)
 
 SDL_Surface* runReader(ImageKind kind, const uint8_t* bytes, size_t length)
 {
+    // The PNG reader sets its library up on first use; images may be decoded
+    // on several threads at once, so that happens once, before any of them.
+    static std::once_flag pngReaderReady;
+    if (kind == ImageKind::Png)
+        std::call_once(pngReaderReady, [] { IMG_Init(IMG_INIT_PNG); });
     SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(length));
     if (source == nullptr)
         return nullptr;

@@ -109,30 +109,13 @@ std::vector<uint8_t> gifHeader(uint16_t width, uint16_t height)
     return out;
 }
 
-void putBe32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-uint32_t crc32Of(const uint8_t* bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
 {
     putBe32(out, uint32_t(data.size()));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    putBe32(out, crc32Of(out.data() + start, out.size() - start));
+    putBe32(out, pngCrc(out.data() + start, out.size() - start));
 }
 
 // An 8-bit RGB PNG whose pixel rows are kept in one stored (uncompressed)

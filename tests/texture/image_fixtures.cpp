@@ -40,6 +40,23 @@ void putLe32(std::vector<uint8_t>& out, uint32_t value)
     putLe16(out, value >> 16);
 }
 
+void putBe32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t pngCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 void writeBinaryFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     FILE* file = std::fopen(name.c_str(), "wb");

@@ -32,6 +32,9 @@ std::vector<uint8_t> readBinaryFile(const std::string& name);
 // bits of value).
 void putLe16(std::vector<uint8_t>& out, uint32_t value);
 void putLe32(std::vector<uint8_t>& out, uint32_t value);
+// A big-endian 32-bit field, as PNG holds them, and PNG's CRC-32 of bytes.
+void putBe32(std::vector<uint8_t>& out, uint32_t value);
+uint32_t pngCrc(const uint8_t* bytes, size_t size);
 // The 54-byte headers (file and BITMAPINFOHEADER) of an uncompressed BMP of
 // the stated size and depth, whose rows are padded to four bytes.
 std::vector<uint8_t> bmpHeader(int32_t width, int32_t height, uint16_t bitsPerPixel);

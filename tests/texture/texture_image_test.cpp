@@ -32,12 +32,6 @@ const uint8_t* rgbaBytes(const SDL_Surface* image, int x, int y)
     return static_cast<const uint8_t*>(image->pixels) + y * image->pitch + x * 4;
 }
 
-void putBe32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 // The header of an uncompressed 24-bit BMP of the stated size, followed by
 // the first pixel bytes only.
 std::vector<uint8_t> bmpCutAfterHeader(int32_t width, int32_t height)
@@ -45,17 +39,6 @@ std::vector<uint8_t> bmpCutAfterHeader(int32_t width, int32_t height)
     std::vector<uint8_t> out = bmpHeader(width, height, 24);
     out.insert(out.end(), 64, 0x80);
     return out;
-}
-
-uint32_t pngCrc(const uint8_t* bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
 }
 
 // A PNG's signature and a valid IHDR chunk (8-bit RGB), and nothing after.

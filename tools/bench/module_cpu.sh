@@ -10,14 +10,8 @@ set -eu
 MODULE=$1
 COUNTER_LIB=$2
 SECONDS_EACH=${3:-10}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/morva-cpu.XXXXXX")
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 . "$BENCH_DIR/swap_rate.sh"
-cleanup() {
-    [ -n "$PID" ] && kill "$PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
 unset XSCREENSAVER_WINDOW
 
 echo "morva xscreensaver module, -root on 1024x768, $SECONDS_EACH s per setting, $(nproc) cores"

@@ -1,10 +1,17 @@
 # Sourced by the CPU and frame-rate benches: runs a program with the swap
 # counter preloaded and measures its frame rate and CPU use. The caller sets
-# WORK (a scratch folder it removes) and COUNTER_LIB (the counter library),
-# SECONDS_EACH, and kills "$PID" on its way out. CPU is the process's user and
-# system time (all its threads, Mesa's rendering threads included) over wall
-# time, so 100 % is one core busy.
+# COUNTER_LIB (the counter library) and SECONDS_EACH; this makes WORK, a
+# scratch folder, and removes it, with the program still measured, on the
+# way out. CPU is the process's user and system time (all its threads,
+# Mesa's rendering threads included) over wall time, so 100 % is one core
+# busy.
 PID=
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/morva-bench.XXXXXX")
+cleanup() {
+    [ -n "$PID" ] && kill "$PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 TICKS=$(getconf CLK_TCK)
 
 swaps() { od -An -t u8 -N 8 "$WORK/swaps" 2>/dev/null | tr -d ' ' || echo 0; }
