@@ -17,13 +17,13 @@
 #include "core/bounds.h"
 #include "metaball/marching_cubes.h"
 #include "metaball/octree.h"
+#include "metaball/polygoniser_scratch.h"
 #include "metaball/scene_object.h"
 #include "metaball/surface_mesh.h"
 
 class Frustum;
 class Shader;
 struct BlobTerm;
-struct PolygoniserScratch;
 struct SamplingGrid;
 struct GridCellRef;
 
@@ -80,6 +80,9 @@ public:
     // nothing changes the surface.
     void polygoniseInto(const Frustum& frustum, PolygoniserScratch& scratch,
                         SurfaceMesh& out) const;
+    // polygoniseInto on the drawing thread, with the scratch polygonise()
+    // uses: the node ring, `octree` and the surface's own blob lists.
+    void polygoniseHere(const Frustum& frustum, SurfaceMesh& out) { polygoniseInto(frustum, drawingScratch, out); }
     // A polygonisation to GL: the shader (where the mesh says it was
     // reached), then the triangles. GL thread only.
     void submit(const SurfaceMesh& frame) const;
@@ -125,6 +128,9 @@ public:
     }
 
 private:
+    // The drawing thread's scratch (workers have their own).
+    PolygoniserScratch drawingScratch{nodePool, octree};
+
     void allocateBlobs(uint32_t count);
     void freeBlobs();
 };

@@ -310,9 +310,7 @@ void MetaballSurface::polygonise() { polygonise(camera.frustum); }
 
 void MetaballSurface::polygonise(const Frustum& frustum)
 {
-    static PolygoniserScratch scratch(nodePool, octree);
-    scratch.tree = &octree;
-    polygoniseInto(frustum, scratch, mesh);
+    polygoniseHere(frustum, mesh);
     // The walk reads the blobs' centres and radii themselves; their bounds
     // are kept up to date for other readers whenever a frame is in view.
     if (mesh.shaded)

@@ -3,7 +3,6 @@
 #include "camera/frustum.h"
 #include "core/worker_threads.h"
 #include "metaball/metaball_surface.h"
-#include "metaball/polygoniser_scratch.h"
 #include "metaball/surface_worker.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
@@ -32,14 +31,6 @@ void decideOnce(SurfaceFrames& f)
     f.workerOn = workerThreadsAllowed();
 }
 
-// A view's frame polygonised on this thread, in the node ring and tree the
-// surface's own polygonise uses.
-const SurfaceMesh& polygoniseHere(const Frustum& frustum, SurfaceMesh& out)
-{
-    static PolygoniserScratch scratch(nodePool, surface.octree);
-    surface.polygoniseInto(frustum, scratch, out);
-    return out;
-}
 
 void dropJobs(SurfaceFrames& f)
 {
@@ -60,7 +51,8 @@ const SurfaceMesh& polygoniseView(uint32_t view, const Frustum& frustum, double 
         ++f.counts.fromWorker;
     } else {
         ++(jobInHand ? f.counts.polygonisedAgain : f.counts.withoutWorker);
-        mesh = &polygoniseHere(frustum, f.ownMeshes[view]);
+        surface.polygoniseHere(frustum, f.ownMeshes[view]);
+        mesh = &f.ownMeshes[view];
     }
     if (f.workerOn) {
         MetaballSurface& next = worker.nextInputs();
