@@ -125,6 +125,19 @@ protected:
         drawFrames(kFrames);
         return pixelsOf(p);
     }
+    // What the landscape view shows after kFrames + 1 frames alone; then the
+    // same view drawn kFrames frames afresh and swapped, ready for a test to
+    // re-place the views before the frame that should match it.
+    Pixels landscapeOneFrameOnThenReplayed()
+    {
+        startWith({kLandscape});
+        drawFrames(kFrames + 1);
+        const Pixels continued = pixelsOf(kLandscape);
+        startWith({kLandscape});
+        drawFrames(kFrames);
+        swapGlWindow(window);
+        return continued;
+    }
 
     std::string windowsDir;
     GlWindow* window = nullptr;
@@ -200,13 +213,7 @@ TEST_F(Views, NothingIsDrawnOutsideTheViews)
 
 TEST_F(Views, AKeptPlaceKeepsItsTrailsAndANewViewStartsBlack)
 {
-    startWith({kLandscape});
-    drawFrames(kFrames + 1);
-    const Pixels continued = pixelsOf(kLandscape);
-
-    startWith({kLandscape});
-    drawFrames(kFrames);
-    swapGlWindow(window);
+    const Pixels continued = landscapeOneFrameOnThenReplayed();
     placeViews(std::vector<ViewPlace>{kLandscape, kPortrait}.data(), 2);
     drawFrame();
     EXPECT_PRED2(alike, pixelsOf(kLandscape), continued) << "the landscape view went on from its trails";
@@ -221,13 +228,7 @@ TEST_F(Views, AKeptPlaceKeepsItsTrailsAndANewViewStartsBlack)
 // took a gone one's place) is a new view: it must not show the old one's trails.
 TEST_F(Views, ANewPlaceStartsBlackEvenOnAnOldViewport)
 {
-    startWith({kLandscape});
-    drawFrames(kFrames + 1);
-    const Pixels continued = pixelsOf(kLandscape);
-
-    startWith({kLandscape});
-    drawFrames(kFrames);
-    swapGlWindow(window);
+    const Pixels continued = landscapeOneFrameOnThenReplayed();
     ViewPlace elsewhere = kLandscape;
     elsewhere.drawableWidth = kWidth + 64;  // same rectangle, another drawable
     placeViews(&elsewhere, 1);

@@ -22,24 +22,15 @@ for tool in xscreensaver xscreensaver-command import convert; do
     }
 done
 
-# Not $TMPDIR: the daemon runs as another user, who must reach the copies.
-WORK=$(mktemp -d /tmp/morva-daemon-XXXXXX)
-chmod 755 "$WORK"
-DAEMON_PID=
-cleanup() {
-    [ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL: $*" >&2
     [ -s "$WORK/home/daemon.log" ] && { echo "--- the daemon's log" >&2; grep -v "^\s*#" "$WORK/home/daemon.log" >&2; }
     exit 1
 }
 
-# Whom the daemon runs as: ourselves, or an unprivileged user when root.
+# The work folder (the daemon's user must reach the copies there) and whom
+# the daemon runs as: ourselves, or an unprivileged user when root.
+DAEMON_TEST_NAME=daemon
 . "$(dirname "$0")/daemon_support.sh"
 
 # A copy of the module and its scene that the daemon's user can read,

@@ -1,5 +1,19 @@
-# Sourced by the tests that run the real xscreensaver daemon.
+# Sourced by the tests that run the real xscreensaver daemon, after they
+# have defined fail() and set DAEMON_TEST_NAME.
 #
+# WORK is the test's folder: not $TMPDIR, as the daemon runs as another user,
+# who must reach what the test puts there. It goes at exit, after the daemon
+# (DAEMON_PID, once started) has been ended.
+WORK=$(mktemp -d "/tmp/morva-$DAEMON_TEST_NAME-XXXXXX")
+chmod 755 "$WORK"
+DAEMON_PID=
+cleanup() {
+    [ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
 # The daemon refuses to run as root: this sets AS_USER to the command prefix that runs a command as
 # an unprivileged user when we are root (empty otherwise), and DAEMON_USER
 # to that user's name (empty when we are not root). Calls fail() when no

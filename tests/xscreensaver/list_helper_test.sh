@@ -28,16 +28,6 @@ for tool in xscreensaver xscreensaver-command; do
 done
 [ -f "$DEFAULTS" ] || { echo "SKIP: no $DEFAULTS"; exit 77; }
 
-# Not $TMPDIR: the daemon runs as another user, who must reach the install.
-WORK=$(mktemp -d /tmp/morva-list-XXXXXX)
-chmod 755 "$WORK"
-DAEMON_PID=
-cleanup() {
-    [ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     for f in "$WORK/helper.out" "$WORK/home/daemon.log"; do
@@ -45,6 +35,9 @@ fail() {
     done
     exit 1
 }
+# The work folder (the daemon's user must reach the install there) and whom
+# the daemon runs as.
+DAEMON_TEST_NAME=list
 . "$(dirname "$0")/daemon_support.sh"
 unset XSCREENSAVER_WINDOW MORVA_WINDOWS_DIR
 
