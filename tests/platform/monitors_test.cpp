@@ -173,11 +173,18 @@ public:
     }
     ~StandInManager()
     {
+        stop();
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    // Stops serving. A client must not destroy a window while the manager may
+    // still act on a request about it: the manager's request would then fail
+    // with BadWindow, which ends this process.
+    void stop()
+    {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
-        if (display_ != nullptr)
-            XCloseDisplay(display_);
     }
     bool ready() const { return display_ != nullptr; }
     std::vector<long> spannedMonitors()
@@ -275,6 +282,7 @@ TEST_P(WindowOverTwoMonitors, SpansBothUnderAWindowManager)
         std::this_thread::sleep_for(500ms);
     EXPECT_EQ(manager.spannedMonitors(), c.spanned);
     EXPECT_EQ(manager.fullscreenAsked(), c.fullscreen);
+    manager.stop();
     destroyWindow(window);
 }
 
