@@ -104,6 +104,19 @@ void Texture::freeImage()
         SDL_FreeSurface(image);
         image = nullptr;
     }
+    mipChain.clear();
+}
+
+void Texture::prepareMipChain()
+{
+    mipChain.clear();
+    if (image == nullptr)
+        return;
+    const bool locked = SDL_MUSTLOCK(image) && SDL_LockSurface(image) == 0;
+    buildMipChain(static_cast<const uint8_t*>(image->pixels), image->w, image->h,
+                  image->format->BytesPerPixel, mipChain);
+    if (locked)
+        SDL_UnlockSurface(image);
 }
 
 int Texture::loadImage(const char* name, std::ostream* log)
@@ -114,7 +127,7 @@ int Texture::loadImage(const char* name, std::ostream* log)
             *log << decoded.refusal << std::flush;
         return -1;
     }
-    freeImage();
+    freeImage();  // and the old image's chain
 
     if (decoded.surface->format->BytesPerPixel == 1) {
         image = decoded.surface;  // the pool decides about 8-bit images once it knows the flags
@@ -181,13 +194,43 @@ void Texture::rescale(int width, int height, const SDL_PixelFormat* format, void
 
 // ---- Upload --------------------------------------------------------------
 
+namespace {
+
+// GLU first asks GL, through the proxy texture, whether level 1 and all the
+// levels after it fit, and shrinks the image until they do. A chain is
+// uploaded only where GLU would find that they fit at once; the asking is
+// the same, so GL's state ends the same.
+bool levelsFitAsTheyAre(const UploadFormat& chosen, int width, int height)
+{
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 1, chosen.internalFormat, std::max(1, width / 2),
+                 std::max(1, height / 2), 0, chosen.format, GL_UNSIGNED_BYTE, nullptr);
+    GLint proxyWidth = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &proxyWidth);
+    return proxyWidth != 0;
+}
+
+void uploadChain(const UploadFormat& chosen, const SDL_Surface* image, const MipChain& chain)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, chosen.internalFormat, image->w, image->h, 0, chosen.format,
+                 GL_UNSIGNED_BYTE, image->pixels);
+    GLint level = 1;
+    for (const MipLevel& reduced : chain.levels)
+        glTexImage2D(GL_TEXTURE_2D, level++, chosen.internalFormat, reduced.width, reduced.height,
+                     0, chosen.format, GL_UNSIGNED_BYTE, chain.pixels(reduced));
+}
+
+}  // namespace
+
 TextureUploadStatus Texture::upload()
 {
     if (image != nullptr && glName == 0) {
         glGenTextures(1, &glName);
         bindTextureForUpload(glName);
         const UploadFormat chosen = uploadFormatFor(image, mask != 0);
-        if (mipmap)
+        if (mipmap && mipChain.madeFor(image->w, image->h, image->format->BytesPerPixel) &&
+            levelsFitAsTheyAre(chosen, image->w, image->h))
+            uploadChain(chosen, image, mipChain);
+        else if (mipmap)
             gluBuild2DMipmaps(GL_TEXTURE_2D, chosen.internalFormat, image->w, image->h,
                               chosen.format, GL_UNSIGNED_BYTE, image->pixels);
         else

@@ -9,6 +9,7 @@
 #include <iosfwd>
 
 #include "core/byte_string.h"
+#include "texture/mip_chain.h"
 
 struct SDL_Surface;
 struct SDL_PixelFormat;
@@ -31,6 +32,7 @@ struct Texture {
     uint8_t mipmap = 0;           // upload builds the full mipmap chain
     uint8_t mask = 0;             // an 8-bit image uploads as alpha, not luminance
     uint8_t grey = 0;             // an 8-bit image stays 8-bit (intensities)
+    MipChain mipChain;            // the image's reduced levels, when made ahead of the upload
 
     Texture() = default;
     ~Texture();
@@ -42,12 +44,20 @@ struct Texture {
     // with the refusal's log lines when the file was not decoded (the record
     // is then left as it was).
     int loadImage(const char* fileName, std::ostream* log);
+    // Frees the image and any chain made from it.
     void freeImage();
+    // Makes the mip chain of the current image (texture/mip_chain.h), so
+    // that an upload with mipmaps has only to hand its levels to GL; off the
+    // GL thread, this is what keeps the reduction off it. Leaves no chain
+    // where GLU must build the levels itself (a side not a power of two).
+    void prepareMipChain();
     // Nearest-sample reduction of the current image into a pixel buffer of
     // the given size and format (16.16 fixed-point stepping).
     void rescale(int width, int height, const SDL_PixelFormat* format, void* pixels);
     // Creates the GL texture object once (glName), then reads the GL error
     // state: kTextureUploadOk, or kTextureUploadGlError after reporting a
-    // pending error on standard error.
+    // pending error on standard error. A mipmapped image is uploaded level
+    // by level from its chain when it has one that GL takes whole, and
+    // built by gluBuild2DMipmaps otherwise; the texture is the same.
     TextureUploadStatus upload();
 };

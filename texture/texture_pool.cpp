@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -102,6 +103,7 @@ void moveRecord(Texture& to, Texture& from)
     to.mipmap = from.mipmap;
     to.mask = from.mask;
     to.grey = from.grey;
+    to.mipChain = std::move(from.mipChain);
     from.glName = 0;
     from.image = nullptr;
 }
@@ -193,8 +195,9 @@ bool convertUnlessGrey(Texture& record)
     return true;
 }
 
-// Decodes, reduces and converts one record's image as the loader always has;
-// touches nothing but the record and its pending entry.
+// Decodes, reduces and converts one record's image as the loader always has,
+// then makes its mip chain where it is to have mipmaps, so that the GL
+// thread only uploads; touches nothing but the record and its pending entry.
 void decodeImage(Texture& record, PendingImage& pending, bool logging)
 {
     try {
@@ -203,6 +206,8 @@ void decodeImage(Texture& record, PendingImage& pending, bool logging)
         pending.logText = out.str();
         if (pending.imageStatus == 0 && !pending.flagFailed)
             pending.conversionFailed = !convertUnlessGrey(record);
+        if (pending.imageStatus == 0 && !pending.flagFailed && !pending.conversionFailed && record.mipmap)
+            record.prepareMipChain();
     } catch (...) {
         pending.thrown = std::current_exception();
     }

@@ -9,6 +9,7 @@
 //   The GL error status of an upload
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -132,6 +133,116 @@ TEST_F(TextureUploadTest, MipmappedTexturesHaveTheirFullChain)
         }
         EXPECT_GE(level, 6);
     }
+}
+
+// Every level of the bound texture, as (width, height, texels) one after
+// the other.
+struct TextureLevel {
+    int width, height;
+    std::vector<uint8_t> texels;
+    bool operator==(const TextureLevel& o) const
+    {
+        return width == o.width && height == o.height && texels == o.texels;
+    }
+};
+
+std::vector<TextureLevel> readLevels(GLenum format, int bytesPerTexel)
+{
+    std::vector<TextureLevel> levels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (GLint level = 0;; ++level) {
+        TextureLevel read{};
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &read.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &read.height);
+        if (read.width <= 0)
+            break;
+        read.texels.resize(size_t(read.width * read.height * bytesPerTexel));
+        glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, read.texels.data());
+        levels.push_back(read);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return levels;
+}
+
+// A chain made ahead of the upload gives the texture GLU builds from the
+// same image, level for level and byte for byte, and leaves GL's pixel
+// storage as GLU does; an image GLU would rescale first has no chain and is
+// still built by GLU. 8-bit levels narrower than 4 texels are the exception
+// (texture/mip_chain.h), checked on their own below.
+TEST_F(TextureUploadTest, ChainUploadsGiveTheTexturesGluBuilds)
+{
+    const struct Case {
+        const char* name;
+        int width, height;
+        bool eightBit, mask;
+        bool chained;
+    } cases[] = {
+        {"square RGBA", 64, 64, false, false, true},
+        {"wide RGBA, one side reaches 1 first", 32, 4, false, false, true},
+        {"tall RGBA", 2, 16, false, false, true},
+        {"one row", 8, 1, false, false, true},
+        {"luminance", 16, 8, true, false, true},
+        {"alpha mask", 32, 2, true, true, true},
+        {"not a power of two", 12, 8, false, false, false},
+        {"a single texel", 1, 1, false, false, false},
+    };
+    // Every byte differs from its neighbours, so a wrong block, row or
+    // rounding shows.
+    const auto noise = [](int x, int y) {
+        const uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+        return Rgba{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), uint8_t(h >> 24)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.eightBit)
+            saveBmp8("image.bmp", c.width, c.height, greyPalette(), 256,
+                     [&](int x, int y) { return noise(x, y).g; });
+        else
+            saveTga32("image.tga", c.width, c.height, noise);
+        const GLenum format = c.eightBit ? (c.mask ? GL_ALPHA : GL_LUMINANCE) : GL_RGBA;
+        const int bytes = c.eightBit ? 1 : 4;
+
+        std::vector<TextureLevel> levels[2];  // by GLU, from the chain
+        for (const bool chained : {false, true}) {
+            Texture texture;
+            ASSERT_EQ(texture.loadImage(c.eightBit ? "image.bmp" : "image.tga", nullptr), 0);
+            texture.mipmap = 1;
+            texture.grey = c.eightBit;
+            texture.mask = c.mask;
+            if (chained)
+                texture.prepareMipChain();
+            EXPECT_EQ(!texture.mipChain.empty(), chained && c.chained);
+            ASSERT_EQ(texture.upload(), kTextureUploadOk);
+            GLint alignment = 0;
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            EXPECT_EQ(alignment, 4);
+            levels[chained] = readLevels(format, bytes);
+        }
+        ASSERT_FALSE(levels[0].empty());
+        ASSERT_EQ(levels[1].size(), levels[0].size());
+        for (size_t level = 0; level < levels[0].size(); ++level) {
+            if (levels[0][level].width * bytes % 4 != 0)
+                continue;  // a level GLU gets wrong
+            EXPECT_TRUE(levels[1][level] == levels[0][level]) << "level " << level;
+        }
+    }
+}
+
+// The narrow levels of an 8-bit texture hold the means of the level above
+// (GLU's own read past its buffer gave them whatever lay there).
+TEST_F(TextureUploadTest, NarrowEightBitLevelsHoldTheirTrueMeans)
+{
+    saveBmp8("grey.bmp", 4, 8, greyPalette(), 256, [](int x, int y) { return uint8_t(10 * y + x); });
+    Texture texture;
+    ASSERT_EQ(texture.loadImage("grey.bmp", nullptr), 0);
+    texture.mipmap = texture.grey = 1;
+    texture.prepareMipChain();
+    ASSERT_EQ(texture.upload(), kTextureUploadOk);
+    const std::vector<TextureLevel> levels = readLevels(GL_LUMINANCE, 1);
+    ASSERT_EQ(levels.size(), 4u);
+    EXPECT_TRUE(levels[1] == (TextureLevel{2, 4, {6, 8, 26, 28, 46, 48, 66, 68}}));  // (a+b+c+d+2)/4
+    EXPECT_TRUE(levels[2] == (TextureLevel{1, 2, {17, 57}}));
+    EXPECT_TRUE(levels[3] == (TextureLevel{1, 1, {37}}));  // (17 + 57) / 2
 }
 
 TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
