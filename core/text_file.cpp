@@ -71,3 +71,11 @@ bool readLine(std::istream& stream, char* buffer, size_t size)
     buffer[stored] = '\0';
     return endedLine || stored > 0;
 }
+
+std::string pathBelow(const std::string& directory, const char* name)
+{
+    const std::string given = name != nullptr ? name : "";
+    if (directory.empty() || (!given.empty() && given[0] == '/'))
+        return given;
+    return directory + "/" + given;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <iosfwd>
+#include <string>
 
 // True when name exists and is a regular file (symbolic links followed).
 bool isRegularFile(const char* name);
@@ -23,3 +24,7 @@ bool readLine(FILE* stream, char* buffer, size_t size);
 // The same for an input stream, but like istream::getline: the newline is
 // consumed and not stored. False when nothing could be read.
 bool readLine(std::istream& stream, char* buffer, size_t size);
+
+// A name as a data file writes it, made into a path below directory: a name
+// that is absolute, or an empty directory, leaves the name as it is.
+std::string pathBelow(const std::string& directory, const char* name);

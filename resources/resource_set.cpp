@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "core/startup_order.h"
 #include "core/text_file.h"
@@ -29,7 +30,26 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 }  // namespace
 
+void ResourceSet::startPrefetch(const char* directory, const char* path)
+{
+    const std::string scenePath = pathBelow(directory != nullptr ? directory : "", path);
+    std::ifstream stream;
+    if (isRegularFile(scenePath.c_str()))
+        stream.open(scenePath);
+    char line[kSceneLineSize];
+    if (stream.is_open() && readLine(stream, line, sizeof line))
+        prefetch.start(directory != nullptr ? directory : "", line);
+}
+
 int ResourceSet::load(const char* path, std::ostream* log)
+{
+    prefetch.finish();
+    const int status = loadFiles(path, log);
+    prefetch.clear();
+    return status;
+}
+
+int ResourceSet::loadFiles(const char* path, std::ostream* log)
 {
     texturePoolStatus = kTexturePoolOk;
     // Only regular files: a FIFO or device named here would stall start-up.
@@ -45,7 +65,7 @@ int ResourceSet::load(const char* path, std::ostream* log)
     char line[kSceneLineSize];
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
-    int status = textures.load(line, log);
+    int status = textures.load(line, log, &prefetch);
     texturePoolStatus = status;
     if (status != 0) {
         stream.close();

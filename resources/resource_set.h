@@ -8,6 +8,7 @@
 
 #include "shader/shader_pool.h"
 #include "texture/texture_pool.h"
+#include "texture/texture_prefetch.h"
 
 // Status of ResourceSet::load: kSceneOk, kSceneCannotOpen for the data file
 // itself, or the failing pool's status unchanged. Callers only test for
@@ -56,14 +57,25 @@ public:
     // loaded, or was not reached), which the load's own status does not
     // tell apart from the shader pool's.
     int texturePoolStatus = kTexturePoolOk;
+    TexturePrefetch prefetch;
 
     // kSceneOk; kSceneCannotOpen when the scene data file cannot be
     // opened; otherwise the texture pool's or the shader pool's own status.
+    // A prefetch started before is finished first and its images used
+    // (texture/texture_prefetch.h); what it did not hand out is dropped.
     int load(const char* path, std::ostream* log);
+    // Starts decoding, on helper threads, the images of the scene data file
+    // at path, a name relative to directory (the directory the load will
+    // run in), while the program does something else. Only the file's first
+    // line is read here; nothing is logged, and nothing fails.
+    void startPrefetch(const char* directory, const char* path);
     // Uploads every texture, then gives the shaders their GL texture names.
     // kTextureUploadOk, or kTextureUploadGlError at the first texture that
     // meets a GL error (reported; the shaders are then left unresolved).
     TextureUploadStatus upload();
+
+private:
+    int loadFiles(const char* path, std::ostream* log);
 };
 
 extern ResourceSet resources;

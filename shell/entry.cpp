@@ -140,6 +140,7 @@ namespace {
 
 ExitCode runSaverOnX11()
 {
+    startScenePrefetch();
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
         return ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);

@@ -119,6 +119,12 @@ void stepScene();
 // the saver's standard output, or what the module keeps until it knows the
 // load failed.
 SaverStatus setupScene(std::ostream& loadLog = std::cout);
+// Before a host opens its window: the scene's images start decoding on
+// helper threads, and the heap is readied for their textures
+// (core/heap_warmup.h), while the window and the GL start. setupScene takes
+// what they decoded; without this call it decodes everything itself, with
+// the same outcome. Nothing when MORVA_WORKERS=0.
+void startScenePrefetch();
 
 // The frames are drawn in a newly made GL context from now on: what they kept
 // of an earlier one is dropped without touching GL (glContextMade: the GL

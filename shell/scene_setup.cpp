@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "core/byte_string.h"
+#include "core/heap_warmup.h"
+#include "core/worker_threads.h"
 #include "core/startup_order.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
@@ -121,6 +123,15 @@ void drawBlobMotions()
     }
 }
 
+void startScenePrefetch()
+{
+    ByteString directory;
+    if (!workerThreadsAllowed() || !windowsDirectory(directory))
+        return;  // setupScene tells what is wrong with the directory
+    prepareHeapForStartUp();
+    resources.startPrefetch(directory.text(), kSceneFile);
+}
+
 SaverStatus setupScene(std::ostream& loadLog)
 {
     if (!enterWindowsDirectory(loadLog))
@@ -140,7 +151,9 @@ SaverStatus setupScene(std::ostream& loadLog)
     renderDevice.loadMultitexture(glProcAddress);
     // The error has its line on standard error already; nothing else is
     // shown for it.
-    if (resources.upload() != kTextureUploadOk)
+    const TextureUploadStatus uploaded = resources.upload();
+    settleHeap();
+    if (uploaded != kTextureUploadOk)
         return SaverStatus::GlError;
 
     configureSurface();

@@ -18,6 +18,7 @@
 #include <GL/glu.h>
 #include <SDL.h>
 
+#include "core/text_file.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "texture/image_file.h"
@@ -119,9 +120,10 @@ void Texture::prepareMipChain()
         SDL_UnlockSurface(image);
 }
 
-int Texture::loadImage(const char* name, std::ostream* log)
+int Texture::loadImage(const char* name, std::ostream* log, const std::string* directory)
 {
-    DecodedImage decoded = decodeImageFile(name);
+    DecodedImage decoded =
+        directory != nullptr ? decodeImageFile(pathBelow(*directory, name).c_str()) : decodeImageFile(name);
     if (decoded.surface == nullptr) {
         if (log != nullptr)
             *log << decoded.refusal << std::flush;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "core/byte_string.h"
 #include "texture/mip_chain.h"
@@ -42,8 +43,10 @@ struct Texture {
     // Decodes the file (texture/image_file.h), normalises it to 8-bit or
     // RGBA and reduces it to the texture limit. 0 on success; -1 on failure,
     // with the refusal's log lines when the file was not decoded (the record
-    // is then left as it was).
-    int loadImage(const char* fileName, std::ostream* log);
+    // is then left as it was). A directory, when given, is where the file is
+    // opened from (core/text_file.h pathBelow); the record still calls it by
+    // the name given.
+    int loadImage(const char* fileName, std::ostream* log, const std::string* directory = nullptr);
     // Frees the image and any chain made from it.
     void freeImage();
     // Makes the mip chain of the current image (texture/mip_chain.h), so

@@ -13,6 +13,8 @@
 #include "texture/texture.h"
 #include "texture/texture_status.h"
 
+class TexturePrefetch;
+
 class TexturePool {
 public:
     uint32_t count = 0;
@@ -25,7 +27,9 @@ public:
     TexturePool& operator=(const TexturePool&) = delete;
 
     // Reads the pool file into the records; the log gets the report line.
-    TexturePoolStatus load(const char* fileName, std::ostream* log);
+    // Images already decoded by a finished prefetch are taken from it where
+    // it has them (texture/texture_prefetch.h); the outcome is the same.
+    TexturePoolStatus load(const char* fileName, std::ostream* log, TexturePrefetch* prefetch = nullptr);
     // Destroys every record, then makes count fresh ones.
     void resize(uint32_t count);
     // Writes the message line of a status code; nothing when log is null.

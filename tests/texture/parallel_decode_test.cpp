@@ -1,13 +1,16 @@
-// The texture pool decoding its images on worker threads against decoding
-// them one after the other on the loading thread (MORVA_WORKERS=0): the load
-// log byte for byte, the status, and every record (name, flags, pixels), for
-// the shipped scene and for copies of it damaged at the middle image in the
-// ways a load can fail there.
+// The texture pool decoding its images on worker threads, and taking them
+// from a prefetch made before the load, against decoding them one after the
+// other on the loading thread (MORVA_WORKERS=0): the load log byte for byte,
+// the status, and every record (name, flags, pixels, mip chain), for the
+// shipped scene and for copies of it damaged at the middle image in the ways
+// a load can fail there; and a prefetch whose files or flags changed before
+// the load.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "core/worker_threads.h"
 #include "image_fixtures.h"
 #include "texture/texture_pool.h"
+#include "texture/texture_prefetch.h"
 
 namespace {
 
@@ -45,40 +49,64 @@ std::string describeRecord(const Texture& t)
             << ' '
             << std::string(static_cast<const char*>(s->pixels), size_t(s->pitch) * size_t(s->h));
     }
+    out << " chain " << t.mipChain.levels.size() << ' '
+        << std::string(t.mipChain.bytes.begin(), t.mipChain.bytes.end());
     return out.str();
 }
 
-LoadOutcome loadPool(bool workers)
+enum class Decoding { Alone, Parallel, Prefetched };
+
+// Loads the pool the given way; a prefetch is started (from the directory,
+// as the saver starts it, not from the current one) and finished first, and
+// may be changed in between by the given edit.
+LoadOutcome loadPool(Decoding way, const std::function<void()>& betweenPrefetchAndLoad = {},
+                     size_t* prefetchedTaken = nullptr)
 {
-    if (workers)
-        unsetenv(kWorkersSetting);
-    else
+    if (way == Decoding::Alone)
         setenv(kWorkersSetting, "0", 1);
-    EXPECT_EQ(workerThreadsAllowed(), workers);
+    else
+        unsetenv(kWorkersSetting);
+    EXPECT_EQ(workerThreadsAllowed(), way != Decoding::Alone);
+    TexturePrefetch prefetch;
+    if (way == Decoding::Prefetched) {
+        prefetch.start(fs::current_path().string(), kPoolFile);
+        prefetch.finish();
+        if (betweenPrefetchAndLoad)
+            betweenPrefetchAndLoad();
+    }
     TexturePool pool;
     std::ostringstream log;
     LoadOutcome outcome;
-    outcome.status = pool.load(kPoolFile, &log);
+    outcome.status = pool.load(kPoolFile, &log, way == Decoding::Prefetched ? &prefetch : nullptr);
     outcome.log = log.str();
     for (uint32_t i = 0; i < pool.count; ++i)
         outcome.records.push_back(describeRecord(pool.records[i]));
+    if (prefetchedTaken != nullptr)
+        *prefetchedTaken = prefetch.taken();
     unsetenv(kWorkersSetting);
     return outcome;
 }
 
-void expectSameBothWays(int expectedStatus, const std::string& expectedLastLine)
+void expectSame(const LoadOutcome& alone, const LoadOutcome& other)
 {
-    const LoadOutcome alone = loadPool(false);
-    const LoadOutcome parallel = loadPool(true);
+    EXPECT_EQ(other.status, alone.status);
+    EXPECT_EQ(other.log, alone.log);
+    ASSERT_EQ(other.records.size(), alone.records.size());
+    for (size_t i = 0; i < alone.records.size(); ++i)
+        EXPECT_TRUE(other.records[i] == alone.records[i]) << "record " << i;
+}
+
+void expectSameEveryWay(int expectedStatus, const std::string& expectedLastLine)
+{
+    const LoadOutcome alone = loadPool(Decoding::Alone);
     EXPECT_EQ(alone.status, expectedStatus);
-    EXPECT_EQ(parallel.status, alone.status);
-    EXPECT_EQ(parallel.log, alone.log);
     EXPECT_NE(alone.log.find(expectedLastLine), std::string::npos) << alone.log;
     EXPECT_EQ(alone.log.size() - alone.log.rfind(expectedLastLine), expectedLastLine.size())
         << "the line that ends the log: " << alone.log;
-    ASSERT_EQ(parallel.records.size(), alone.records.size());
-    for (size_t i = 0; i < alone.records.size(); ++i)
-        EXPECT_TRUE(parallel.records[i] == alone.records[i]) << "record " << i;
+    for (const Decoding way : {Decoding::Parallel, Decoding::Prefetched}) {
+        SCOPED_TRACE(way == Decoding::Parallel ? "in parallel" : "prefetched");
+        expectSame(alone, loadPool(way));
+    }
 }
 
 // A copy of the shipped scene in a scratch directory, which is current.
@@ -91,10 +119,12 @@ protected:
     ScratchDirectory scratch;
 };
 
-TEST_F(SceneCopy, TheShippedSceneLoadsTheSameWithAndWithoutWorkers)
+TEST_F(SceneCopy, TheShippedSceneLoadsTheSameEveryWay)
 {
-    expectSameBothWays(kTexturePoolOk, std::string("Successfully loaded `") + kPoolFile + "'\n");
-    EXPECT_EQ(loadPool(true).records.size(), 32u);
+    expectSameEveryWay(kTexturePoolOk, std::string("Successfully loaded `") + kPoolFile + "'\n");
+    size_t taken = 0;
+    EXPECT_EQ(loadPool(Decoding::Prefetched, {}, &taken).records.size(), 32u);
+    EXPECT_EQ(taken, 32u) << "every image came from the prefetch";
 }
 
 struct Damage {
@@ -120,7 +150,7 @@ void rewritePool(const std::function<void(std::vector<std::string>&)>& edit)
         out << line << '\n';
 }
 
-TEST_F(SceneCopy, AFailureInTheMiddleIsToldTheSameWithAndWithoutWorkers)
+TEST_F(SceneCopy, AFailureInTheMiddleIsToldTheSameEveryWay)
 {
     const std::string cannotLoad = std::string("Error: cannot load image '") + kMiddleImage + "'\n";
     const Damage damages[] = {
@@ -147,7 +177,37 @@ TEST_F(SceneCopy, AFailureInTheMiddleIsToldTheSameWithAndWithoutWorkers)
         fs::remove_all(kSceneFolder);
         fs::copy(fs::path(MORVA_TEST_WINDOWS_DIR) / kSceneFolder, kSceneFolder);
         damage.apply();
-        expectSameBothWays(damage.status, damage.lastLine);
+        expectSameEveryWay(damage.status, damage.lastLine);
+    }
+}
+
+// What changed after the prefetch is what the load sees: an image file
+// rewritten, or a line's flags, is decoded by the load itself; the rest still
+// comes from the prefetch.
+TEST_F(SceneCopy, APrefetchIsUsedOnlyForFilesAndFlagsThatDidNotChange)
+{
+    constexpr char kChangedImage[] = "###morva!_data###/caustic05.bmp";
+    const struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"an image rewritten",
+         [&] {
+             saveBmp24(kChangedImage, 64, 32, coordinatePattern);
+             // A rewrite within the clock's resolution must still count.
+             fs::last_write_time(kChangedImage, fs::last_write_time(kChangedImage) + std::chrono::seconds(1));
+         }},
+        {"a line's mipmap flag dropped",
+         [] { rewritePool([](std::vector<std::string>& l) { l[6] = "###morva!_data###/caustic05.bmp"; }); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        fs::remove_all(kSceneFolder);
+        fs::copy(fs::path(MORVA_TEST_WINDOWS_DIR) / kSceneFolder, kSceneFolder);
+        size_t taken = 0;
+        const LoadOutcome prefetched = loadPool(Decoding::Prefetched, change.apply, &taken);
+        expectSame(loadPool(Decoding::Alone), prefetched);
+        EXPECT_EQ(taken, 31u);
     }
 }
 
