@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,15 +35,23 @@ void prepareHeapForStartUp()
 void warmHeap(size_t bytes)
 {
     bytes = std::min(bytes, kMostHeapWarmUpBytes);
-    if (bytes == 0)
-        return;
-    // Volatile, so that the stores are made and the block not optimised away.
-    volatile char* block = static_cast<volatile char*>(std::malloc(bytes));
-    if (block == nullptr)
-        return;
-    for (size_t at = 0; at < bytes; at += kPageBytes)
-        block[at] = 0;
-    std::free(const_cast<char*>(block));
+    // All blocks are held until every page is touched, so that each comes
+    // from fresh heap rather than from the one freed before it.
+    std::vector<volatile char*> blocks;
+    blocks.reserve(bytes / kHeapWarmUpBlockBytes + 1);
+    for (size_t left = bytes; left > 0;) {
+        const size_t size = std::min(left, kHeapWarmUpBlockBytes);
+        // Volatile, so that the stores are made and the block not optimised away.
+        volatile char* block = static_cast<volatile char*>(std::malloc(size));
+        if (block == nullptr)
+            break;
+        for (size_t at = 0; at < size; at += kPageBytes)
+            block[at] = 0;
+        blocks.push_back(block);
+        left -= size;
+    }
+    for (volatile char* block : blocks)
+        std::free(const_cast<char*>(block));
 }
 
 void settleHeap()

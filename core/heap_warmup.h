@@ -22,9 +22,10 @@
 
 #include <cstddef>
 
-// The most a warm-up touches: larger blocks always come from maps of their
-// own, whatever the policy says.
-constexpr size_t kMostHeapWarmUpBytes = size_t(30) << 20;
+// The most a warm-up touches, in blocks of at most kHeapWarmUpBlockBytes:
+// larger blocks always come from maps of their own, whatever the policy says.
+constexpr size_t kMostHeapWarmUpBytes = size_t(96) << 20;
+constexpr size_t kHeapWarmUpBlockBytes = size_t(16) << 20;
 
 // Before any thread exists: one arena for every thread, blocks below 32 MiB
 // from the heap, freed memory kept.

@@ -30,7 +30,7 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 }  // namespace
 
-void ResourceSet::startPrefetch(const char* directory, const char* path)
+void ResourceSet::startPrefetch(const char* directory, const char* path, size_t moreHeapBytes)
 {
     const std::string scenePath = pathBelow(directory != nullptr ? directory : "", path);
     std::ifstream stream;
@@ -38,7 +38,7 @@ void ResourceSet::startPrefetch(const char* directory, const char* path)
         stream.open(scenePath);
     char line[kSceneLineSize];
     if (stream.is_open() && readLine(stream, line, sizeof line))
-        prefetch.start(directory != nullptr ? directory : "", line);
+        prefetch.start(directory != nullptr ? directory : "", line, moreHeapBytes);
 }
 
 int ResourceSet::load(const char* path, std::ostream* log)

@@ -66,9 +66,10 @@ public:
     int load(const char* path, std::ostream* log);
     // Starts decoding, on helper threads, the images of the scene data file
     // at path, a name relative to directory (the directory the load will
-    // run in), while the program does something else. Only the file's first
-    // line is read here; nothing is logged, and nothing fails.
-    void startPrefetch(const char* directory, const char* path);
+    // run in), while the program does something else; the heap warmed for
+    // their textures is warmed by moreHeapBytes besides. Only the file's
+    // first line is read here; nothing is logged, and nothing fails.
+    void startPrefetch(const char* directory, const char* path, size_t moreHeapBytes = 0);
     // Uploads every texture, then gives the shaders their GL texture names.
     // kTextureUploadOk, or kTextureUploadGlError at the first texture that
     // meets a GL error (reported; the shaders are then left unresolved).

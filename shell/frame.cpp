@@ -14,6 +14,7 @@
 #include "shell/surface_frames.h"
 #include "shell/views.h"
 #include "camera/camera.h"
+#include "core/heap_warmup.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "resources/resource_set.h"
@@ -135,6 +136,12 @@ void drawView(uint32_t index, const FrameStyle& style)
 
 void drawFrame(const FrameStyle& style)
 {
+    // The heap readied for start-up (core/heap_warmup.h) goes back to
+    // glibc's policy once the first frame is on screen, so that the first
+    // frame's own allocations (the octree rings, the driver's shader code)
+    // meet warm pages too. Nothing on any other frame.
+    if (frameCount == 1)
+        settleHeap();
     stepScene();
     for (uint32_t i = 0; i < viewCount(); ++i)
         drawView(i, style);

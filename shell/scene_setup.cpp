@@ -8,6 +8,7 @@
 #include "core/worker_threads.h"
 #include "core/startup_order.h"
 #include "metaball/metaball_surface.h"
+#include "metaball/octree.h"
 #include "platform/gl_window.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -129,7 +130,10 @@ void startScenePrefetch()
     if (!workerThreadsAllowed() || !windowsDirectory(directory))
         return;  // setupScene tells what is wrong with the directory
     prepareHeapForStartUp();
-    resources.startPrefetch(directory.text(), kSceneFile);
+    // The first frame allocates besides the textures: the octree node rings
+    // of the drawing thread and of the surface worker.
+    const size_t firstFrameBytes = 2 * size_t(surface.nodePoolCapacity) * sizeof(OctreeNode);
+    resources.startPrefetch(directory.text(), kSceneFile, firstFrameBytes);
 }
 
 SaverStatus setupScene(std::ostream& loadLog)
@@ -151,9 +155,7 @@ SaverStatus setupScene(std::ostream& loadLog)
     renderDevice.loadMultitexture(glProcAddress);
     // The error has its line on standard error already; nothing else is
     // shown for it.
-    const TextureUploadStatus uploaded = resources.upload();
-    settleHeap();
-    if (uploaded != kTextureUploadOk)
+    if (resources.upload() != kTextureUploadOk)
         return SaverStatus::GlError;
 
     configureSurface();

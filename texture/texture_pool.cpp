@@ -254,13 +254,14 @@ struct DecodeWork {
 };
 
 void decodeImages(Texture* records, std::vector<PendingImage>& pending, bool logging,
-                  const std::string* directory, TexturePrefetch* prefetch)
+                  const std::string* directory, TexturePrefetch* prefetch,
+                  unsigned mostThreads = kMostDecodeThreads)
 {
     DecodeWork work{records, &pending, logging, directory, prefetch, {0}};
     std::vector<SDL_Thread*> helpers;
     if (workerThreadsAllowed() && pending.size() > 1) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t wanted = std::min<size_t>({cores, kMostDecodeThreads, pending.size()}) - 1;
+        const size_t wanted = std::min<size_t>({cores, mostThreads, pending.size()}) - 1;
         for (size_t t = 0; t < wanted; ++t) {
             SDL_Thread* helper = SDL_CreateThread(&DecodeWork::runOnHelper, &work);
             if (helper == nullptr)
@@ -397,6 +398,10 @@ constexpr size_t kStorageSlackPerTexture = size_t(64) << 10;
 // 4 MiB leave the scene's upload without a page fault of its own).
 constexpr size_t kWarmUpPerStorageByte = 2;
 constexpr size_t kWarmUpForTheDriver = size_t(4) << 20;
+// Threads a prefetch decodes on, itself among them: it has the GL driver's
+// whole start to finish in, and every thread more contends with that start
+// for the heap's one arena and the process's memory map.
+constexpr unsigned kMostPrefetchThreads = 2;
 
 size_t storageBytes(const Texture& record)
 {
@@ -421,12 +426,14 @@ TexturePrefetch::~TexturePrefetch()
     clear();
 }
 
-void TexturePrefetch::start(const std::string& directory, const std::string& poolFile)
+void TexturePrefetch::start(const std::string& directory, const std::string& poolFile,
+                            size_t moreHeapBytes)
 {
     if (helper_ != nullptr || records_ != nullptr || !workerThreadsAllowed())
         return;
     directory_ = directory;
     poolFile_ = poolFile;
+    moreHeapBytes_ = moreHeapBytes;
     helper_ = SDL_CreateThread(&runPrefetch, this);
 }
 
@@ -501,7 +508,7 @@ void TexturePrefetch::run()
         entries_[i].decoded = identify(pathBelow(directory_, entries_[i].name.c_str()).c_str(),
                                        entries_[i].identity);
     }
-    decodeImages(records_, pending, false, &directory_, nullptr);
+    decodeImages(records_, pending, false, &directory_, nullptr, kMostPrefetchThreads);
 
     size_t storage = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -519,7 +526,8 @@ void TexturePrefetch::run()
         }
         storage += storageBytes(records_[i]);
     }
-    warmHeap(storage == 0 ? 0 : kWarmUpPerStorageByte * storage + kWarmUpForTheDriver);
+    if (storage != 0)
+        warmHeap(kWarmUpPerStorageByte * storage + kWarmUpForTheDriver + moreHeapBytes_);
 }
 
 size_t TexturePrefetch::taken()

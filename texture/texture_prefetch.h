@@ -39,7 +39,8 @@ public:
     // no thread can be had, or a prefetch is already started and its images
     // not yet cleared (a host that falls back to another platform starts
     // the same scene twice).
-    void start(const std::string& directory, const std::string& poolFile);
+    // The heap is warmed for the images' textures and moreHeapBytes besides.
+    void start(const std::string& directory, const std::string& poolFile, size_t moreHeapBytes = 0);
     // Waits for the helper, if one runs.
     void finish();
     // Drops every image no load took.
@@ -74,6 +75,7 @@ private:
 
     std::string directory_;
     std::string poolFile_;
+    size_t moreHeapBytes_ = 0;
     std::vector<Entry> entries_;
     Texture* records_ = nullptr;  // owned; one per entry, with the line's flags
     SDL_Thread* helper_ = nullptr;
