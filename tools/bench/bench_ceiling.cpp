@@ -14,8 +14,16 @@
 //   saver        drawFrame itself, the surface worker on (the default);
 //   saver alone  drawFrame with every frame polygonised on the drawing thread.
 // Every way swaps after each frame and finishes the GL before its clock
-// stops. Printed per round and as medians: frames per second, the drawing
-// thread's CPU per frame, and the ratios between the ways.
+// stops. One round goes first unrecorded: it pays what only the first frames
+// of a run pay (the driver compiling each way's vertex and fragment code,
+// the first touch of the recording and of the worker's meshes, the worker's
+// thread), which no steady frame pays and which fell on the first ceiling
+// round alone. Printed per round and as medians: frames per second, the
+// drawing thread's CPU per frame, and the ratios between the ways; then, as
+// medians, where each way's frame goes: the drawing thread's CPU up to the
+// swap, and the swap's CPU and wall time (with llvmpipe the swap sends the
+// frame's buffered vertices through the vertex pipeline, waits for the
+// rasteriser threads and puts the picture to the display).
 #include <GL/gl.h>
 #include <time.h>
 
@@ -104,20 +112,40 @@ Recording recordFrames(long frames)
 struct Figures {
     double fps = 0;
     double cpuMs = 0;  // drawing thread, per frame
+    // The same frame in two: up to the swap, and the swap itself.
+    double drawCpuMs = 0;
+    double swapCpuMs = 0;
+    double swapWallMs = 0;
 };
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 Figures timeFrames(GlWindow* window, long frames, const std::function<void(long)>& drawOne)
 {
     glFinish();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = steadySeconds();
     const double cpuStart = threadCpuSeconds();
+    double swapCpu = 0, swapWall = 0;
     for (long f = 0; f < frames; ++f) {
         drawOne(f);
+        const double swapStart = steadySeconds(), swapCpuStart = threadCpuSeconds();
         swapGlWindow(window);
+        swapCpu += threadCpuSeconds() - swapCpuStart;
+        swapWall += steadySeconds() - swapStart;
     }
     glFinish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {double(frames) / seconds, 1e3 * (threadCpuSeconds() - cpuStart) / double(frames)};
+    const double seconds = steadySeconds() - start;
+    const double perFrameMs = 1e3 / double(frames);
+    Figures figures;
+    figures.fps = double(frames) / seconds;
+    figures.cpuMs = (threadCpuSeconds() - cpuStart) * perFrameMs;
+    figures.swapCpuMs = swapCpu * perFrameMs;
+    figures.swapWallMs = swapWall * perFrameMs;
+    figures.drawCpuMs = figures.cpuMs - figures.swapCpuMs;
+    return figures;
 }
 
 // The ceiling's frame: what drawFrame sends for the fade, then the surface
@@ -161,6 +189,37 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+// The three ways of one round, in their order.
+struct Round {
+    Figures ceiling, saver, alone;
+};
+
+Round runRound(GlWindow* window, const Recording& r, long frames)
+{
+    Round round;
+    round.ceiling = ceilingRound(window, r, frames);
+    round.saver = saverRound(window, frames, true);
+    round.alone = saverRound(window, frames, false);
+    return round;
+}
+
+// The medians of where one way's frames went.
+struct FrameSplit {
+    std::vector<double> drawCpu, swapCpu, swapWall;
+
+    void add(const Figures& f)
+    {
+        drawCpu.push_back(f.drawCpuMs);
+        swapCpu.push_back(f.swapCpuMs);
+        swapWall.push_back(f.swapWallMs);
+    }
+    void print(const char* way) const
+    {
+        std::printf("  %-12s drawing %.3f ms CPU; swap %.3f ms CPU, %.3f ms wall\n", way,
+                    median(drawCpu), median(swapCpu), median(swapWall));
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -191,10 +250,13 @@ int main(int argc, char** argv)
     std::printf("%-6s %14s %14s %14s %12s %12s\n", "round", "ceiling fps", "saver fps",
                 "alone fps", "saver cpu ms", "alone cpu ms");
     std::vector<double> fpsRatio, cpuRatio, ceilingCpu, saverCpu, aloneCpu;
+    FrameSplit ceilingSplit, saverSplit, aloneSplit;
+    runRound(window, recording, o.frames);  // the warm-up, unrecorded
     for (int round = 1; round <= o.rounds; ++round) {
-        const Figures ceiling = ceilingRound(window, recording, o.frames);
-        const Figures saver = saverRound(window, o.frames, true);
-        const Figures alone = saverRound(window, o.frames, false);
+        const Round r = runRound(window, recording, o.frames);
+        const Figures& ceiling = r.ceiling;
+        const Figures& saver = r.saver;
+        const Figures& alone = r.alone;
         std::printf("%-6d %14.1f %14.1f %14.1f %12.3f %12.3f\n", round, ceiling.fps, saver.fps,
                     alone.fps, saver.cpuMs, alone.cpuMs);
         fpsRatio.push_back(saver.fps / ceiling.fps);
@@ -202,11 +264,18 @@ int main(int argc, char** argv)
         ceilingCpu.push_back(ceiling.cpuMs);
         saverCpu.push_back(saver.cpuMs);
         aloneCpu.push_back(alone.cpuMs);
+        ceilingSplit.add(ceiling);
+        saverSplit.add(saver);
+        aloneSplit.add(alone);
     }
     closeGlWindow(window);
     std::printf("medians: saver / ceiling frame rate %.2fx; drawing-thread CPU per frame %.3f ms "
                 "(worker on) / %.3f ms (worker off) = %.2fx; the ceiling's %.3f ms\n",
                 median(fpsRatio), median(saverCpu), median(aloneCpu), median(cpuRatio),
                 median(ceilingCpu));
+    std::puts("where the frame goes, medians per frame:");
+    ceilingSplit.print("ceiling");
+    saverSplit.print("saver");
+    aloneSplit.print("saver alone");
     return exitCodeNumber(ExitCode::Ok);
 }
