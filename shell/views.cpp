@@ -37,6 +37,9 @@ void frameCamera(Camera& camera, uint32_t width, uint32_t height)
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     camera.setPerspective(fieldOfViewFor(aspect), aspect, kNearDistance, kFarDistance);
     camera.lookAt(0, 0, -kEyeDistance, 0, 0, 0);
+    // The view's surface is culled against this camera's own frustum, which
+    // only apply() refreshes, and apply() runs on the scene's copy.
+    camera.frustum.update(camera.projection * camera.view);
 }
 
 bool coversDrawable(const ViewPlace& p)

@@ -14,12 +14,14 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "core/bounds.h"
 #include "support/fixture_scene.h"
 #include "metaball/metaball_surface.h"
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
 #include "shell/scene_setup.h"
+#include "shell/views.h"
 #include "support/read_back.h"
 
 namespace {
@@ -235,6 +237,35 @@ TEST_F(Views, ANewPlaceStartsBlackEvenOnAnOldViewport)
     drawFrame();
     EXPECT_LT(litPixelCount(pixelsOf(kLandscape), kLitThreshold),
               litPixelCount(continued, kLitThreshold));
+}
+
+// Each view's surface is culled against its own camera: a cell at the scene's
+// centre is kept, one far off to the side or behind the eye is not. (An
+// unrefreshed frustum keeps everything: the pictures stay right, but every
+// cell off screen is polygonised and sent.)
+TEST_F(Views, EachViewCullsAgainstItsOwnFrustum)
+{
+    startWith({kLandscape, kSquareLeft});
+    const struct Cell {
+        const char* where;
+        float x, y, z;
+        bool kept;
+    } cells[] = {
+        {"the scene's centre", 0, 0, 0, true},
+        {"far to the right", 1e6f, 0, 0, false},
+        {"far above", 0, 1e6f, 0, false},
+        {"behind the eye", 0, 0, -1e6f, false},
+    };
+    for (uint32_t i = 0; i < viewCount(); ++i) {
+        const Frustum& frustum = loadView(i).camera.frustum;
+        for (const Cell& c : cells) {
+            SCOPED_TRACE(std::string(c.where) + ", view " + std::to_string(i));
+            BoundingBox box;
+            box.min->set(c.x - 10, c.y - 10, c.z - 10);
+            box.max->set(c.x + 10, c.y + 10, c.z + 10);
+            EXPECT_EQ(frustum.testBox(box, 0) != 0, c.kept);
+        }
+    }
 }
 
 TEST_F(Views, PlacesWithoutAreaAndPastTheLimitAreLeftOut)
