@@ -13,7 +13,7 @@
 // and freed memory must stay in it until the upload is done:
 // prepareHeapForStartUp sets that up, before the program makes any thread,
 // and settleHeap puts glibc's thresholds back and returns idle memory once
-// the textures are uploaded. The one arena stays (glibc fixes the number of
+// the first frame is on screen (its own allocations use the warm pages too). The one arena stays (glibc fixes the number of
 // arenas when the first thread asks for one); the program's threads
 // allocate little once they run, and small blocks come from each thread's
 // own cache anyway. Without glibc's allocator (a sanitizer build)
@@ -33,7 +33,7 @@ void prepareHeapForStartUp();
 // On any thread: allocates, touches and frees bytes (at most
 // kMostHeapWarmUpBytes) of the heap. Nothing when the memory cannot be had.
 void warmHeap(size_t bytes);
-// After the upload: glibc's thresholds as by default, and the heap's idle
-// pages given back; nothing unless the heap was prepared. Both are called on
+// After the first frame: glibc's thresholds as by default, and the heap's
+// idle pages given back; nothing unless the heap was prepared. Both are called on
 // the drawing thread.
 void settleHeap();

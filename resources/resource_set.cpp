@@ -32,13 +32,14 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 void ResourceSet::startPrefetch(const char* directory, const char* path, size_t moreHeapBytes)
 {
-    const std::string scenePath = pathBelow(directory != nullptr ? directory : "", path);
+    const std::string below = directory != nullptr ? directory : "";
+    const std::string scenePath = pathBelow(below, path);
     std::ifstream stream;
     if (isRegularFile(scenePath.c_str()))
         stream.open(scenePath);
     char line[kSceneLineSize];
     if (stream.is_open() && readLine(stream, line, sizeof line))
-        prefetch.start(directory != nullptr ? directory : "", line, moreHeapBytes);
+        prefetch.start(below, line, moreHeapBytes);
 }
 
 int ResourceSet::load(const char* path, std::ostream* log)

@@ -61,6 +61,7 @@ struct Texture {
     // state: kTextureUploadOk, or kTextureUploadGlError after reporting a
     // pending error on standard error. A mipmapped image is uploaded level
     // by level from its chain when it has one that GL takes whole, and
-    // built by gluBuild2DMipmaps otherwise; the texture is the same.
+    // built by gluBuild2DMipmaps otherwise; the texture is GLU's but for the
+    // narrow 8-bit levels GLU gets wrong (texture/mip_chain.h).
     TextureUploadStatus upload();
 };

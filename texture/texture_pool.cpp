@@ -474,10 +474,6 @@ void TexturePrefetch::run()
         return;
     char line[kPoolLineSize];
     const uint32_t wanted = readLine(file, line, sizeof line) ? parseCount(line) : 0;
-    struct LineFlags {
-        uint8_t mipmap = 0, mask = 0, grey = 0;
-    };
-    std::vector<LineFlags> flags;
     for (uint32_t i = 0; i < wanted && readLine(file, line, sizeof line); ++i) {
         char* cursor = line;
         const char* imageName = nextToken(cursor);
@@ -487,8 +483,12 @@ void TexturePrefetch::run()
             known = applyFlag(flagged, token);
         if (!known)
             break;
-        entries_.push_back({imageName, {}, false, false});
-        flags.push_back({flagged.mipmap, flagged.mask, flagged.grey});
+        Entry entry;
+        entry.name = imageName;
+        entry.mipmap = flagged.mipmap;
+        entry.mask = flagged.mask;
+        entry.grey = flagged.grey;
+        entries_.push_back(std::move(entry));
     }
     std::fclose(file);
     if (entries_.empty())
@@ -501,9 +501,9 @@ void TexturePrefetch::run()
     }
     std::vector<PendingImage> pending(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
-        records_[i].mipmap = flags[i].mipmap;
-        records_[i].mask = flags[i].mask;
-        records_[i].grey = flags[i].grey;
+        records_[i].mipmap = entries_[i].mipmap;
+        records_[i].mask = entries_[i].mask;
+        records_[i].grey = entries_[i].grey;
         pending[i].imageName = entries_[i].name;
         entries_[i].decoded = identify(pathBelow(directory_, entries_[i].name.c_str()).c_str(),
                                        entries_[i].identity);

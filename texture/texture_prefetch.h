@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ private:
     };
     struct Entry {
         std::string name;  // as the pool line writes it
+        uint8_t mipmap = 0, mask = 0, grey = 0;  // the line's flags
         FileIdentity identity;
         bool decoded = false;
         bool taken = false;
