@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 

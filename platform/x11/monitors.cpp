@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 

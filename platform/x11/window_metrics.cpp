@@ -3,7 +3,7 @@
 // caller), what a context can tell of its size and colour depth, and the
 // screen's size and border metrics.
 #include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/x11/window_internal.h"
 
 DeviceContext* acquireDeviceContext(WindowHandle window)
 {
