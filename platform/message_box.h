@@ -27,3 +27,8 @@ constexpr int IDOK = 1;
 // "Error". The owner is accepted for form; the box is always top-level and
 // stays above the caller's windows. Returns IDOK.
 int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);
+
+// What every backend's box does besides showing itself: the line on
+// standard error, and whether MORVA_MESSAGEBOX=stderr turned the dialogs off.
+void recordMessageBox(const char* text, const char* caption);
+bool messageBoxDialogsOff();

@@ -28,13 +28,6 @@ constexpr int kMonitorsMinor = 5;
 
 // ---- Rectangles ----------------------------------------------------------
 
-bool inside(const MonitorArea& inner, const MonitorArea& outer)
-{
-    return inner.x >= outer.x && inner.y >= outer.y &&
-           int64_t(inner.x) + inner.width <= int64_t(outer.x) + outer.width &&
-           int64_t(inner.y) + inner.height <= int64_t(outer.y) + outer.height;
-}
-
 // The part of the rectangle on the screen; false when none is.
 bool clipToScreen(int x, int y, int width, int height, int screenWidth, int screenHeight,
                   MonitorArea& area)
@@ -159,23 +152,6 @@ bool readXineramaScreens(const XConnection& c, MonitorLayout& layout)
 }  // namespace
 
 // ---- Reading the layout --------------------------------------------------
-
-uint32_t dropEnclosedMonitors(MonitorArea* monitors, uint32_t count)
-{
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        bool dropped = false;
-        for (uint32_t j = 0; j < count && !dropped; ++j) {
-            if (j == i)
-                continue;
-            // Of two equal monitors the later one goes.
-            dropped = monitors[i] == monitors[j] ? j < i : inside(monitors[i], monitors[j]);
-        }
-        if (!dropped)
-            monitors[kept++] = monitors[i];
-    }
-    return kept;
-}
 
 MonitorLayout readMonitorLayout()
 {
