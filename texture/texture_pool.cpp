@@ -296,7 +296,7 @@ void TexturePool::dropRecordsAfter(uint32_t last)
 // failure before its flags, and both before anything a later line holds.
 TexturePoolStatus TexturePool::load(const char* name, std::ostream* log, TexturePrefetch* prefetch)
 {
-    FILE* file = openRegularFile(name, "rt");
+    FILE* file = openRegularFile(name, kDataFileMode);
     if (file == nullptr) {
         report(kTexturePoolCannotOpen, name, log);
         return kTexturePoolCannotOpen;
@@ -477,7 +477,7 @@ bool TexturePrefetch::identify(const char* path, FileIdentity& identity)
 // decodes every image named, then warms the heap for their textures.
 void TexturePrefetch::run()
 {
-    FILE* file = openRegularFile(pathBelow(directory_, poolFile_.c_str()).c_str(), "rt");
+    FILE* file = openRegularFile(pathBelow(directory_, poolFile_.c_str()).c_str(), kDataFileMode);
     if (file == nullptr)
         return;
     char line[kPoolLineSize];
