@@ -1,8 +1,8 @@
 // morva.scr, the saver as Windows runs it: the screen-saver command line
-// Windows passes ("/s", "/c:1234", "/p 1234") goes to the same saver core
-// as on every other system, and its status becomes the exit code.
+// Windows passes ("/s", "/c:1234", "/p 1234") goes to the program morva's
+// own entry (hosts/morva), and its status becomes the exit code.
 #include "core/exit_code.h"
-#include "shell/entry.h"
+#include "hosts/morva/saver_main.h"
 
 // The entry Windows calls for a program of the GUI subsystem (-mwindows).
 // Its handles are not used, so it is declared with plain types: <windows.h>
