@@ -42,6 +42,7 @@ constexpr uint32_t WM_SIZE = 0x0005;
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_ENDSESSION = 0x0016;  // wParam non-zero: the session ends
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;

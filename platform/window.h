@@ -62,6 +62,12 @@ constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
+// The virtual screen: the rectangle around every monitor. Its origin may be
+// negative where a monitor lies left of or above the primary one.
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
 
 // deviceCapability indices.
 constexpr int HORZRES = 8;
@@ -136,7 +142,9 @@ DeviceContext* acquireDeviceContext(WindowHandle window);
 bool releaseDeviceContext(WindowHandle window, DeviceContext* context);
 int deviceCapability(DeviceContext* context, int index);
 
-// Screen size in pixels and the width/height of a window border (1 and 1).
+// Screen size in pixels, the virtual screen (over X11 the X screen itself,
+// which holds every monitor, at 0, 0) and the width/height of a window
+// border (1 and 1).
 int systemMetric(int index);
 
 // Win32's cursor display count: each call adds 1 (show) or subtracts 1
