@@ -1,6 +1,7 @@
 // Window messages and the per-thread message queue, numbered and packed as
 // the Win32 message system does, so that window procedures written against
-// those rules work unchanged over X11.
+// those rules work unchanged over X11, and on Windows are given Win32's own
+// messages (the Win32 backend's queue is the thread's Win32 queue).
 //
 // Messages reach a window procedure in two ways. Queued messages (input and
 // anything posted) wait in the thread's queue until peekMessage removes them

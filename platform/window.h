@@ -1,9 +1,11 @@
-// Windows over X11 with Win32's semantics: a registry of window classes
-// (each naming the procedure its windows' messages go to), top-level windows
-// with styles, showing, focus, placement and stacking, device contexts, the
-// screen metrics and the cursor.
+// Windows with Win32's semantics: a registry of window classes (each naming
+// the procedure its windows' messages go to), top-level windows with styles,
+// showing, focus, placement and stacking, device contexts, the screen
+// metrics and the cursor. The Win32 backend (platform/win32) forwards each
+// call to the Win32 call it is named after, whose values the constants
+// below are; the X11 backend (platform/x11) makes them over X11, as follows.
 //
-// This layer draws no window frames, so a window's rectangle is its client
+// Over X11 this layer draws no window frames, so a window's rectangle is its client
 // rectangle. Popup windows are undecorated: override-redirect when no window
 // manager runs, otherwise managed with EWMH hints (no decorations; "above"
 // for topmost; full-screen when placed over the whole screen, over every
