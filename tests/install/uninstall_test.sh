@@ -45,7 +45,8 @@ printf '%s\n' '| p/nl\nx' 'stage\nnl | p' | while IFS='|' read -r destdir prefix
     (cd "$REFUSED" && DESTDIR=${destdir:+$REFUSED/$destdir} "$CMAKE" --install "$TREE" --prefix "$REFUSED/$prefix") \
         >"$LOG" 2>&1 || status=$?
     [ $status -ne 0 ] || fail "an install into '$destdir' '$prefix' did not fail"
-    grep -q "holds a newline" "$LOG" || fail "the refusal of '$destdir' '$prefix' does not say why"
+    # CMake wraps the message's lines where it likes.
+    tr -s ' \n' '  ' <"$LOG" | grep -q "holds a newline" || fail "the refusal of '$destdir' '$prefix' does not say why"
     [ -z "$(listing "$REFUSED")" ] || fail "the refused install into '$destdir' '$prefix' made $(listing "$REFUSED")"
     ls "$TREE"/uninstall_*.txt >/dev/null 2>&1 && fail "the refused install into '$destdir' '$prefix' wrote records"
     rmdir "$REFUSED"
