@@ -38,6 +38,8 @@ set(CPACK_MORVA_STRIP "${CMAKE_STRIP}")
 set(CPACK_MORVA_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian/changelog")
 set(CPACK_MORVA_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides")
 set(CPACK_MORVA_README "${CMAKE_SOURCE_DIR}/docs/debian/README")
+# The removal notes: what each user runs before the package goes.
+set(CPACK_MORVA_README_DEBIAN "${CMAKE_SOURCE_DIR}/docs/debian/README.Debian")
 # The copyright file gives every vendored file a paragraph of its own;
 # tests/install checks that each file under third_party/ has one.
 set(CPACK_MORVA_COPYRIGHT "${CMAKE_SOURCE_DIR}/docs/debian/copyright")

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 
