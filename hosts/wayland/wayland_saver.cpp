@@ -75,12 +75,11 @@ struct ViewRecord {
     std::chrono::steady_clock::time_point first, last;
 };
 
-// The run's own state between frames: which output each view index shows
-// (in the order placeViews was given them), and each output's record.
+// The run's own state between frames: the places last given to placeViews
+// (one per output, each with its output's id), and each output's record.
 struct WaylandRun {
     WaylandSession* session = nullptr;
     PointerTravel pointer;
-    std::vector<uint32_t> placedIds;
     std::vector<ViewPlace> places;
     std::map<uint32_t, ViewRecord> views;
     uint64_t sceneSteps = 0;  // stepScene calls so far
@@ -115,11 +114,8 @@ void keepTrailsHonest(WaylandRun& run, const WaylandView& view)
 // the context is made current on the surface of a view that stays first.
 void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
 {
-    std::vector<uint32_t> ids;
     std::vector<ViewPlace> places;
     for (const WaylandView& view : views) {
-        if (places.size() == kMaxViews)
-            break;
         ViewPlace place;
         place.x = view.surfaceX;
         place.y = view.surfaceY;
@@ -127,25 +123,15 @@ void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
         place.height = uint32_t(view.height);
         place.drawableWidth = uint32_t(view.surfaceWidth);
         place.drawableHeight = uint32_t(view.surfaceHeight);
-        ids.push_back(view.id);
+        place.id = view.id;
         places.push_back(place);
     }
-    if (places.empty() || (ids == run.placedIds && places == run.places))
+    if (places.empty() || places == run.places)
         return;
     if (!makeViewCurrent(run.session, views.front().surface))
         return;
     placeViews(places.data(), uint32_t(places.size()));
-    run.placedIds = ids;
     run.places = places;
-}
-
-// The view index placeViews gave the view; placedIds.size() for none.
-uint32_t placedIndex(const WaylandRun& run, uint32_t id)
-{
-    uint32_t index = 0;
-    while (index < run.placedIds.size() && run.placedIds[index] != id)
-        ++index;
-    return index;
 }
 
 // Every placed view of the surface `views[first]` belongs to, then one swap.
@@ -155,16 +141,14 @@ void drawSurface(WaylandRun& run, const std::vector<WaylandView>& views, size_t 
     if (!makeViewCurrent(run.session, surface))
         return;
     keepTrailsHonest(run, views[first]);
-    for (size_t at = first; at < views.size(); ++at) {
-        const uint32_t index = placedIndex(run, views[at].id);
-        if (views[at].surface == surface && index < run.placedIds.size())
-            drawView(index);
-    }
+    for (size_t at = first; at < views.size(); ++at)
+        if (View* placed = views[at].surface == surface ? findView(views[at].id) : nullptr)
+            drawView(*placed);
     presentView(run.session, surface);
     const auto now = std::chrono::steady_clock::now();
     for (size_t at = first; at < views.size(); ++at) {
         const WaylandView& view = views[at];
-        if (view.surface != surface || placedIndex(run, view.id) == run.placedIds.size())
+        if (view.surface != surface || findView(view.id) == nullptr)
             continue;
         ViewRecord& record = run.views[view.id];
         record.name = view.name;
@@ -203,8 +187,7 @@ bool drawReadyViews(WaylandRun& run)
     bool drew = false;
     for (size_t at = 0; at < views.size(); ++at) {
         const WaylandView& view = views[at];
-        if (!view.readyForFrame || !firstOfSurface(views, at) ||
-            placedIndex(run, view.id) == run.placedIds.size())
+        if (!view.readyForFrame || !firstOfSurface(views, at) || findView(view.id) == nullptr)
             continue;
         if (run.views[view.id].shownStep == run.sceneSteps) {
             stepScene();

@@ -1,6 +1,7 @@
 // The built saver on real headless compositors, with only WAYLAND_DISPLAY
 // set: under sway (layer-shell) with a landscape and a portrait output, the
-// lit, moving scene on each, framed for its shape; the input that ends it;
+// lit, moving scene on each, framed for its shape; eighteen outputs, each
+// covered; the input that ends it;
 // an output added while it runs; swayidle starting it. Under weston (no
 // layer-shell) the fullscreen fallback; under cage, which sizes every
 // toplevel to the whole layout, one view per output all the same. And the
@@ -231,6 +232,33 @@ TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
     EXPECT_GT(steps, 1) << errors;
     EXPECT_LE(steps, std::max(landscapeFrames, portraitFrames) + 1) << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+// Eighteen outputs, a view each, however many there are: every output
+// shows the lit scene, none the desktop.
+TEST(OnSwayWithManyOutputs, EighteenOutputsAreEachCovered)
+{
+    constexpr int kOutputs = 18;
+    std::string config;
+    for (int i = 0; i < kOutputs; ++i)
+        config += "output HEADLESS-" + std::to_string(i + 1) + " resolution 320x240 position " +
+                  std::to_string((i % 6) * 320) + " " + std::to_string((i / 6) * 240) + "\n";
+    PrivateCompositor sway(CompositorKind::Sway, kOutputs, config);
+    ASSERT_TRUE(sway.ready()) << "headless sway did not start:\n" << sway.log();
+    for (int i = 0; i < kOutputs; ++i)
+        ASSERT_TRUE(waitForDarkOutput(sway, "HEADLESS-" + std::to_string(i + 1))) << i + 1;
+    WaylandSaver saver(sway);
+    for (int i = 0; i < kOutputs; ++i) {
+        const std::string output = "HEADLESS-" + std::to_string(i + 1);
+        SCOPED_TRACE(output);
+        const Picture picture = waitForLitOutput(sway, output, saver);
+        ASSERT_TRUE(saver.running()) << saver.errors();
+        EXPECT_EQ(picture.width, 320);
+        EXPECT_GT(picture.lit, 0.02) << "the output shows the desktop, not the scene";
+    }
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
 }
 
 // The seat of a compositor without input devices has a pointer only while
