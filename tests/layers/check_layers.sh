@@ -16,9 +16,12 @@ shader core gl texture
 resources core gl texture shader
 camera core
 metaball core camera shader
-shell core platform wayland gl texture shader resources camera metaball
-xscreensaver core platform gl shell
-tools/preview core platform shell
+shell core platform gl texture shader resources camera metaball
+hosts/x11 core platform gl shell
+hosts/wayland core platform wayland shell
+hosts/morva core platform shell hosts/x11 hosts/wayland
+hosts/xscreensaver core platform gl shell
+hosts/preview core platform shell
 '
 FOLDERS=$(echo "$LAYERS" | awk 'NF { print $1 }')
 FOUND=$(mktemp)

@@ -13,16 +13,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # it may.
 soundTree() {
     rm -rf "$WORK/tree"
-    for folder in core platform wayland gl texture shader resources camera metaball shell xscreensaver tools/preview; do
+    for folder in core platform wayland gl texture shader resources camera metaball shell \
+                  hosts/x11 hosts/wayland hosts/morva hosts/xscreensaver hosts/preview; do
         mkdir -p "$WORK/tree/$folder"
     done
     printf '#include "core/vector3.h"\n' >"$WORK/tree/gl/render_device.h"
     printf '#include "gl/render_device.h"\n#include "texture/texture.h"\n' >"$WORK/tree/shader/shader.cpp"
     printf '#include <X11/Xlib.h>\n#include "platform/x_display_internal.h"\n' >"$WORK/tree/platform/window.cpp"
-    printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/xscreensaver/module.cpp"
+    printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/hosts/xscreensaver/module.cpp"
     printf '#include <EGL/egl.h>\n#include <wayland-client.h>\n#include "platform/system.h"\n' \
         >"$WORK/tree/wayland/session.cpp"
-    printf '#include "wayland/wayland_session.h"\n' >"$WORK/tree/shell/wayland_saver.cpp"
+    printf '#include "wayland/wayland_session.h"\n#include "shell/frame.h"\n' >"$WORK/tree/hosts/wayland/wayland_saver.cpp"
+    printf '#include "hosts/x11/x11_saver.h"\n#include "hosts/wayland/wayland_saver.h"\n' \
+        >"$WORK/tree/hosts/morva/saver_main.cpp"
 }
 
 soundTree
@@ -55,5 +58,13 @@ done
 soundTree
 printf '#include "shell/frame.h"\n' >"$WORK/tree/wayland/views.cpp"
 sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "wayland/ including shell/ passed"
+
+# The saver core knows no host, and one host no other.
+for include in 'shell/views.cpp hosts/x11/window.h' 'hosts/x11/window.cpp hosts/wayland/wayland_saver.h'; do
+    soundTree
+    set -- $include
+    printf '#include "%s"\n' "$2" >"$WORK/tree/$1"
+    sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "$1 including $2 passed"
+done
 
 echo "the layer check passes a sound tree and refuses each fault"

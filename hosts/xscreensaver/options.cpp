@@ -7,7 +7,7 @@
 //   Resources
 //   The command line
 
-#include "xscreensaver/options.h"
+#include "hosts/xscreensaver/options.h"
 
 #include <getopt.h>
 

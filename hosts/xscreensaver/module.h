@@ -12,7 +12,7 @@
 
 #include "core/exit_code.h"
 
-#include "xscreensaver/options.h"
+#include "hosts/xscreensaver/options.h"
 
 constexpr char kModuleTitle[] = "morva!";
 // The stand-alone saver's window class, so that window tools which pick the

@@ -1,30 +1,20 @@
-#include "shell/entry.h"
+#include "hosts/x11/x11_saver.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
-#include "core/byte_string.h"
 #include "gl/render_device.h"
+#include "hosts/x11/window.h"
 #include "platform/gl_context.h"
 #include "platform/keys.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/system.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
-#include "shell/saver_platform.h"
-#include "shell/window.h"
-#ifdef MORVA_HAVE_WAYLAND
-#include "shell/wayland_saver.h"
-#endif
 
 namespace {
 
 constexpr uint8_t kColourBits = 32;
-constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
-constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // How often the loop asks whether the monitor sleeps while it draws, and
 // the longest it sleeps between two looks while the monitor does.
 constexpr auto kMonitorCheckPeriod = std::chrono::milliseconds(250);
@@ -50,23 +40,6 @@ private:
     bool awake_ = true;
     std::chrono::steady_clock::time_point nextCheck_;
 };
-
-// Seeds the standard generator with the time in seconds, so that every run
-// draws different blob paths (runs started in the same second share them).
-class RandomSeeder {
-public:
-    RandomSeeder() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
-    virtual ~RandomSeeder() {}
-};
-
-void showAbout(ByteString& aboutText)
-{
-    // The credit and contact lines carry their own line breaks.
-    aboutText.assign(MORVA_TITLE);
-    aboutText.append(MORVA_CREDIT_LINE);
-    aboutText.append(MORVA_CONTACT_LINE);
-    messageBox(nullptr, aboutText.text(), "", kAboutStyle);
-}
 
 }  // namespace
 
@@ -136,9 +109,7 @@ ExitCode runMessageLoop(const PacingChoice& pacing)
     }
 }
 
-namespace {
-
-ExitCode runSaverOnX11()
+ExitCode runX11Saver()
 {
     startScenePrefetch();
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
@@ -160,65 +131,4 @@ ExitCode runSaverOnX11()
     const ExitCode exitCode = runMessageLoop(pacing);
     closeWindow();
     return exitCode;
-}
-
-ExitCode runSaver()
-{
-    const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
-    switch (choice.platform) {
-    case SaverPlatform::None:
-        if (choice.cause != nullptr)
-            std::fprintf(stderr, "%s\n", choice.cause);
-        messageBox(nullptr, choice.failure, "ERROR", kErrorStyle);
-        return ExitCode::Failure;  // the message has been shown
-    case SaverPlatform::Wayland:
-    case SaverPlatform::WaylandElseX11: {
-#ifdef MORVA_HAVE_WAYLAND
-        ExitCode exitCode = ExitCode::Ok;
-        if (runWaylandSaver(choice.platform == SaverPlatform::WaylandElseX11, exitCode))
-            return exitCode;
-#endif
-        break;
-    }
-    case SaverPlatform::X11:
-        break;
-    }
-    return runSaverOnX11();
-}
-
-}  // namespace
-
-SaverMode decideMode(const char* commandLine)
-{
-    if (commandLine == nullptr || commandLine[0] == '\0')
-        return SaverMode::About;
-    for (const char* c = commandLine; *c != '\0'; ++c) {
-        if (*c == 's' || *c == 'S')
-            return SaverMode::Run;
-        if (*c == 'c')
-            return SaverMode::About;
-    }
-    return SaverMode::None;
-}
-
-ExitCode saverMain(const char* commandLine)
-{
-    RandomSeeder seeder;
-    ByteString aboutText;
-    const SaverMode mode = decideMode(commandLine);
-    // Before anything else, so that a signal at any moment from here on is
-    // a request to end (a box on screen closes, the saver shuts down in
-    // order) rather than the end of the process.
-    if (mode != SaverMode::None)
-        catchTerminationSignals();
-    switch (mode) {
-    case SaverMode::About:
-        showAbout(aboutText);
-        return ExitCode::Ok;
-    case SaverMode::Run:
-        return runSaver();
-    case SaverMode::None:
-        break;
-    }
-    return ExitCode::Ok;
 }

@@ -1,4 +1,4 @@
-#include "shell/wayland_saver.h"
+#include "hosts/wayland/wayland_saver.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "shell/saver_platform.h"
+#include "hosts/morva/saver_platform.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/window.h"
+#include "hosts/x11/window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "hosts/x11/window.h"
 
 #include <algorithm>
 #include <cstdlib>

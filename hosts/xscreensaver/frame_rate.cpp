@@ -1,4 +1,4 @@
-#include "xscreensaver/frame_rate.h"
+#include "hosts/xscreensaver/frame_rate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "xscreensaver/module.h"
+#include "hosts/xscreensaver/module.h"
 
 #include <signal.h>
 #include <time.h>
@@ -11,7 +11,7 @@
 #include "gl/render_device.h"
 #include "platform/host_window.h"
 #include "shell/saver_core.h"
-#include "xscreensaver/frame_rate.h"
+#include "hosts/xscreensaver/frame_rate.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/startup_order.h"
+#include "hosts/morva/saver_main.h"
 #include "platform/system.h"
-#include "shell/entry.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "xscreensaver/module.h"
-#include "xscreensaver/options.h"
+#include "hosts/xscreensaver/module.h"
+#include "hosts/xscreensaver/options.h"
 
 int main(int argc, char** argv)
 {

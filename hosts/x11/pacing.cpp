@@ -1,4 +1,4 @@
-#include "shell/pacing.h"
+#include "hosts/x11/pacing.h"
 
 #include <cerrno>
 #include <cmath>
