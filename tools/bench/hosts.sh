@@ -105,6 +105,25 @@ cpu_ms() {
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# round_ratio <file a> <file b> <column>: the median of the rounds' own
+# ratios a/b, each round's two taken minutes apart at most, so a load that
+# changes between rounds moves both sides of each ratio alike.
+round_ratio() {
+    [ -s "$WORK/$1" ] && [ -s "$WORK/$2" ] || { echo -; return; }
+    paste -d' ' "$WORK/$1" "$WORK/$2" | awk -v c="$3" -v n="$(awk 'END { print NF }' "$WORK/$1")" '
+        { a = $c; b = $(n + c); if (b > 0) printf "%.4f\n", a / b }' | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else printf "%.2fx\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# cpu_round_ratio <file a> <file b>: the same for the Wayland saver's CPU per frame over
+# the stand-alone saver's (same size, so per pixel alike).
+cpu_round_ratio() {
+    [ -s "$WORK/$1" ] && [ -s "$WORK/$2" ] || { echo -; return; }
+    paste -d' ' "$WORK/$1" "$WORK/$2" | awk '
+        { a = ($2 > 0) ? $3 / $2 : 0; b = ($5 > 0) ? $6 / $5 : 0; if (b > 0) printf "%.4f\n", a / b }' | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else printf "%.2fx\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2fx\n", a / b }'; }
 
 # lavalite's -delay for a rate: the frame period less its own frame time.
@@ -169,7 +188,9 @@ for size in 1024x768 1920x1080; do
             "$(awk -v m="$ms" -v p="$pixels" 'BEGIN { printf "%.2f", m * 1e6 / p }')" \
             "$(median "p_lavalite_$host" 2)" "$(cpu_ms "p_lavalite_$host")"
     done
-    echo "  targets: module / stand-alone unpaced $(ratio "$module_u" "$saver_u") (at least 0.95x);" \
-        "Wayland / stand-alone CPU per frame per pixel $(ratio "$(cpu_ms p_wayland)" "$(cpu_ms p_saver)") (at most 1.10x)"
+    echo "  targets: module / stand-alone unpaced $(ratio "$module_u" "$saver_u") of the medians," \
+        "$(round_ratio u_module u_saver 2) the median of the rounds' ratios (at least 0.95x);"
+    echo "           Wayland / stand-alone CPU per frame per pixel $(ratio "$(cpu_ms p_wayland)" "$(cpu_ms p_saver)")" \
+        "of the medians, $(cpu_round_ratio p_wayland p_saver) the median of the rounds' ratios (at most 1.10x)"
     echo "  load average at its end: $(cut -d' ' -f1-3 /proc/loadavg)"
 done
