@@ -104,6 +104,23 @@ expect_scene() {  # <what> <mean> <spread> <colours> <least colours>
     [ "$4" -gt "$5" ] || fail "$1 shows too few colours for the caustic texture"
 }
 
+# follows_growth_then_ends_by_sigterm: the host's window grows to 640x480
+# and its top right quarter shows the scene (GL's viewport is anchored at
+# the bottom left: had it stayed 320x240, that quarter would stay black);
+# SIGTERM then ends the module by that signal, with no X error said, and
+# the host's window is left to the host.
+follows_growth_then_ends_by_sigterm() {
+    xdotool windowsize "$HOST_ID" 640 480
+    let_it_draw 3
+    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
+    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
+    kill -TERM "$MODULE_PID"
+    ends_within 30
+    [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
+    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+}
+
 given_window() {
     open_host_window "$WORK" "$HOST_WINDOW" 320 240
     start_module -window-id "$HOST_ID"
@@ -117,23 +134,12 @@ given_window() {
         mousemove --window "$HOST_ID" 300 220 click 3
     let_it_draw 1
 
-    # GL's viewport is anchored at the bottom left: had it stayed 320x240,
-    # the top right quarter of the grown window would stay black.
-    xdotool windowsize "$HOST_ID" 640 480
-    let_it_draw 3
-    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
-    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
-
-    kill -TERM "$MODULE_PID"
-    ends_within 30
-    [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
-    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    follows_growth_then_ends_by_sigterm
     # A module that starts well is silent on standard output (the load log
     # is shown only when loading fails, as in missing-scene).
     [ -s "$WORK/module.out" ] && fail "the module wrote on standard output: $(head -n 3 "$WORK/module.out")"
-    # The host's window is left to the host, and its own visual keeps the
-    # back buffer, so no child of ours was laid in it.
-    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+    # The host's own visual keeps the back buffer, so no child of ours was
+    # laid in it.
     [ "$(children "$HOST_ID")" -eq 0 ] || fail "a child in a window that keeps its back buffer"
 }
 
@@ -153,16 +159,8 @@ keeping_child() {
     [ "$(children "$HOST_ID")" -eq 1 ] || fail "$(children "$HOST_ID") children in the host's window, expected 1"
     set -- $(shot "$HOST_ID" "$WORK/small.png")
     expect_scene "the 320x240 window, through the child" "$1" "$2" "$3" 1000
-    # The child follows the host's window: its top right quarter is drawn too.
-    xdotool windowsize "$HOST_ID" 640 480
-    let_it_draw 3
-    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
-    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
-    kill -TERM "$MODULE_PID"
-    ends_within 30
-    [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
-    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
-    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+    # The child follows the host's window as it grows.
+    follows_growth_then_ends_by_sigterm
     [ "$(children "$HOST_ID")" -eq 0 ] || fail "the child outlived the module"
 
     # The overlay is drawn over each frame, so the copy scheme holds the
