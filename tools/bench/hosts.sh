@@ -21,12 +21,12 @@
 # user and system time, all threads (Mesa's rendering threads included).
 # Each line names its host. The load average is printed beside each size,
 # for the record: on a shared machine the ratios are what to read.
-#   hosts.sh <morva> <morva-xscreensaver> <frame counter library> [rounds, 3] [seconds, 3]
+#   hosts.sh <morva> <morva-xscreensaver> <frame counter library> [rounds, 5] [seconds, 3]
 set -eu
 SAVER=$1
 MODULE=$2
 COUNTER_LIB=$3
-ROUNDS=${4:-3}
+ROUNDS=${4:-5}
 SECONDS_EACH=${5:-3}
 HACKS=/usr/libexec/xscreensaver
 LAVALITE=$HACKS/lavalite
