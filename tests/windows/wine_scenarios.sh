@@ -141,11 +141,14 @@ $expected"
 # ---- The running saver ----
 
 # Mean and spread of the grey levels (0..1), colour count, and the count of
-# pixels of the root window's own colour, in one screenshot.
+# pixels of the root window's own colour, in one screenshot. The saver's
+# window is one row short of the screen's height by design (as on Linux: the
+# saver's own proportions), so that row is not counted.
 ROOT_COLOUR='#ff00ff'
 measure() {
     convert "$1" -format "%[fx:mean] %[fx:standard_deviation] %k " info: &&
-        convert "$1" -fill black +opaque "$ROOT_COLOUR" -fill white -opaque "$ROOT_COLOUR" \
+        convert "$1" -gravity south -chop 0x1 +repage \
+            -fill black +opaque "$ROOT_COLOUR" -fill white -opaque "$ROOT_COLOUR" \
             -format "%[fx:round(mean*w*h)]" info:
 }
 
