@@ -13,7 +13,9 @@
 # build-mingw/prefix, shared by every DIR); JOBS (default: the cores).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+JOBS_ASKED=${JOBS:-}
 . "$ROOT/tools/setup.sh"
+JOBS=${JOBS_ASKED:-$JOBS}
 DIR=${1:-$ROOT/build-windows}
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)
@@ -32,7 +34,8 @@ quietly "building for Windows" cmake --build "$DIR/tree" -j "$JOBS"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$DIR/tree/CMakeCache.txt")
 setup="morva-setup-$version.exe"
-cp "$DIR/tree/morva.scr" "$DIR/morva.scr"
+# The shipped copy, as the installer holds it: without debugging information.
+cp "$DIR/tree/installer/morva.scr" "$DIR/morva.scr"
 cp "$DIR/tree/$setup" "$DIR/$setup"
 echo "morva: $DIR/morva.scr ($(wc -c <"$DIR/morva.scr") bytes)"
 echo "morva: $DIR/$setup ($(wc -c <"$DIR/$setup") bytes)"
