@@ -20,7 +20,7 @@ pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
 libclang-rt-14-dev openbox dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
 lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype"
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 dpkg-dev make cmake \
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 dpkg-dev make cmake googletest \
 openbox xvfb x11-utils x11-xserver-utils xdotool imagemagick"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
