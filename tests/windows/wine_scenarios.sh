@@ -21,7 +21,8 @@
 # Settings from ctest: MORVA_SETUP (the installer), MORVA_PROBE
 # (dialog_probe.exe), MORVA_BUILT_SCR and MORVA_BUILT_WINDOWS_DIR (what the
 # installer was made from) and MORVA_ABOUT_TEXT (the about box's text, with
-# \n for its line breaks).
+# \n for its line breaks); MORVA_WINE_SCREENSHOT, where a saver case keeps its
+# second screenshot, when set.
 set -u
 CASE=$1
 shift
@@ -182,7 +183,7 @@ saver() {
     import -window root "$WORK/second.png" || fail "no second screenshot"
     moved=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1)
     [ "${moved%% *}" -gt 1000 ] 2>/dev/null || fail "the scene does not move: $moved pixels changed in 0.5 s"
-    [ -z "${MORVA_SCREENSHOT:-}" ] || cp "$WORK/second.png" "$MORVA_SCREENSHOT"
+    [ -z "${MORVA_WINE_SCREENSHOT:-}" ] || cp "$WORK/second.png" "$MORVA_WINE_SCREENSHOT"
 
     case "$end" in
     escape) xdotool key Escape ;;
