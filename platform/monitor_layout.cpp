@@ -2,6 +2,8 @@
 // (platform/monitors.h): a monitor inside another shows nothing of its own.
 #include "platform/monitors.h"
 
+#include <cstddef>
+
 namespace {
 
 bool inside(const MonitorArea& inner, const MonitorArea& outer)
@@ -13,19 +15,19 @@ bool inside(const MonitorArea& inner, const MonitorArea& outer)
 
 }  // namespace
 
-uint32_t dropEnclosedMonitors(MonitorArea* monitors, uint32_t count)
+void dropEnclosedMonitors(std::vector<MonitorArea>& monitors)
 {
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    const std::vector<MonitorArea> all = monitors;
+    monitors.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
         bool dropped = false;
-        for (uint32_t j = 0; j < count && !dropped; ++j) {
+        for (std::size_t j = 0; j < all.size() && !dropped; ++j) {
             if (j == i)
                 continue;
             // Of two equal monitors the later one goes.
-            dropped = monitors[i] == monitors[j] ? j < i : inside(monitors[i], monitors[j]);
+            dropped = all[i] == all[j] ? j < i : inside(all[i], all[j]);
         }
         if (!dropped)
-            monitors[kept++] = monitors[i];
+            monitors.push_back(all[i]);
     }
-    return kept;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct MonitorArea {
     int32_t x = 0;
@@ -22,11 +23,8 @@ inline bool operator==(const MonitorArea& a, const MonitorArea& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-constexpr uint32_t kMaxMonitors = 16;
-
 struct MonitorLayout {
-    MonitorArea monitors[kMaxMonitors];
-    uint32_t count = 0;            // 0 only without a display
+    std::vector<MonitorArea> monitors;  // every one the server lists; none only without a display
     double refreshHz = 0;          // the highest mode rate among them; 0 when unknown
     const char* source = "none";   // "RandR", "Xinerama" or "screen"
 };
@@ -36,8 +34,8 @@ struct MonitorLayout {
 MonitorLayout readMonitorLayout();
 
 // Drops every monitor that lies inside another or equals it (of equal ones
-// the first stays), keeping the order of the rest; returns the new count.
-uint32_t dropEnclosedMonitors(MonitorArea* monitors, uint32_t count);
+// the first stays), keeping the order of the rest.
+void dropEnclosedMonitors(std::vector<MonitorArea>& monitors);
 
 // From now on a change of the monitors or of the screen's size (RandR's
 // screen change, the root window's ConfigureNotify, which is all a changed

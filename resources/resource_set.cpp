@@ -6,20 +6,12 @@
 
 #include "core/startup_order.h"
 #include "core/text_file.h"
-#include "gl/gl_state_cache.h"
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
 namespace {
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
-
-// The scene's texture names belong to the context it was uploaded in; a
-// scene is set up again in a new one.
-void forgetSceneTextureNames() { resources.textures.forgetGlNames(); }
-const struct SceneTextureWatch {
-    SceneTextureWatch() { forgetOnNewContext(forgetSceneTextureNames); }
-} sceneTextureWatch;
 
 void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 {

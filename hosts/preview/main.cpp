@@ -62,7 +62,7 @@ bool parseMonitors(const char* text, Options& options)
         int width = 0, height = 0, x = 0, y = 0, used = 0;
         if (std::sscanf(at, "%dx%d+%d+%d%n", &width, &height, &x, &y, &used) != 4 || width <= 0 ||
             height <= 0 || x < 0 || y < 0 || x + width > options.width ||
-            y + height > options.height || options.monitors.size() == kMaxViews)
+            y + height > options.height)
             return false;
         ViewPlace place;
         place.x = x;

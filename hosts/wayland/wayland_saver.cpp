@@ -73,12 +73,11 @@ struct ViewRecord {
     std::chrono::steady_clock::time_point first, last;
 };
 
-// The run's own state between frames: which output each view index shows
-// (in the order placeViews was given them), and each output's record.
+// The run's own state between frames: the places last given to placeViews
+// (one per output, each with its output's id), and each output's record.
 struct WaylandRun {
     WaylandSession* session = nullptr;
     PointerTravel pointer;
-    std::vector<uint32_t> placedIds;
     std::vector<ViewPlace> places;
     std::map<uint32_t, ViewRecord> views;
     uint64_t sceneSteps = 0;  // stepScene calls so far
@@ -113,32 +112,28 @@ void keepTrailsHonest(WaylandRun& run, const WaylandView& view)
 // context is made current on a view that stays first.
 void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
 {
-    std::vector<uint32_t> ids;
     std::vector<ViewPlace> places;
     for (const WaylandView& view : views) {
-        if (places.size() == kMaxViews)
-            break;
         ViewPlace place;
         place.width = place.drawableWidth = uint32_t(view.width);
         place.height = place.drawableHeight = uint32_t(view.height);
-        ids.push_back(view.id);
+        place.id = view.id;
         places.push_back(place);
     }
-    if (places.empty() || (ids == run.placedIds && places == run.places))
+    if (places.empty() || places == run.places)
         return;
-    if (!makeViewCurrent(run.session, ids.front()))
+    if (!makeViewCurrent(run.session, places.front().id))
         return;
     placeViews(places.data(), uint32_t(places.size()));
-    run.placedIds = ids;
     run.places = places;
 }
 
-void drawOutput(WaylandRun& run, uint32_t index, const WaylandView& view)
+void drawOutput(WaylandRun& run, View& placed, const WaylandView& view)
 {
     if (!makeViewCurrent(run.session, view.id))
         return;
     keepTrailsHonest(run, view);
-    drawView(index);
+    drawView(placed);
     presentView(run.session, view.id);
     ViewRecord& record = run.views[view.id];
     record.name = view.name;
@@ -162,17 +157,15 @@ bool drawReadyViews(WaylandRun& run)
     placeOutputViews(run, views);
     bool drew = false;
     for (const WaylandView& view : views) {
-        uint32_t index = 0;
-        while (index < run.placedIds.size() && run.placedIds[index] != view.id)
-            ++index;
-        if (!view.readyForFrame || index == run.placedIds.size())
+        View* placed = view.readyForFrame ? findView(view.id) : nullptr;
+        if (placed == nullptr)
             continue;
         ViewRecord& record = run.views[view.id];
         if (record.shownStep == run.sceneSteps) {
             stepScene();
             ++run.sceneSteps;
         }
-        drawOutput(run, index, view);
+        drawOutput(run, *placed, view);
         record.shownStep = run.sceneSteps;
         drew = true;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
@@ -92,18 +93,16 @@ void placeMonitorViews()
     Point origin;
     const MonitorLayout layout = readMonitorLayout();
     saverWindowState.refreshHz = layout.refreshHz;
-    ViewPlace places[kMaxMonitors];
-    uint32_t count = 0;
+    std::vector<ViewPlace> places;
     if (clientToScreen(saverWindowState.window, origin))
-        for (uint32_t i = 0; i < layout.count; ++i) {
-            const MonitorArea& m = layout.monitors[i];
+        for (const MonitorArea& m : layout.monitors) {
             const int64_t left = std::max<int64_t>(m.x - origin.x, 0);
             const int64_t top = std::max<int64_t>(m.y - origin.y, 0);
             const int64_t right = std::min<int64_t>(m.x - origin.x + m.width, width);
             const int64_t bottom = std::min<int64_t>(m.y - origin.y + m.height, height);
             if (right <= left || bottom <= top)
                 continue;
-            ViewPlace& p = places[count++];
+            ViewPlace& p = places.emplace_back();
             p.x = int32_t(left);
             p.y = int32_t(top);
             p.width = uint32_t(right - left);
@@ -111,10 +110,10 @@ void placeMonitorViews()
             p.drawableWidth = uint32_t(width);
             p.drawableHeight = uint32_t(height);
         }
-    if (count == 0)
+    if (places.empty())
         resizeView(uint32_t(width), int32_t(height));
     else
-        placeViews(places, count);
+        placeViews(places.data(), uint32_t(places.size()));
 }
 
 void followWindowSize(uint32_t width, int32_t height)

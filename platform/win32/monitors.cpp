@@ -14,8 +14,6 @@ constexpr DWORD kLowestKnownRate = 2;
 BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 {
     MonitorLayout& layout = *reinterpret_cast<MonitorLayout*>(data);
-    if (layout.count == kMaxMonitors)
-        return FALSE;
     MONITORINFOEXA info = {};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoA(monitor, &info))
@@ -23,11 +21,12 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     const RECT& r = info.rcMonitor;
     if (r.right <= r.left || r.bottom <= r.top)
         return TRUE;
-    MonitorArea& area = layout.monitors[layout.count++];
+    MonitorArea area;
     area.x = r.left;
     area.y = r.top;
     area.width = uint32_t(r.right - r.left);
     area.height = uint32_t(r.bottom - r.top);
+    layout.monitors.push_back(area);
     DEVMODEA mode = {};
     mode.dmSize = sizeof mode;
     if (EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
@@ -43,7 +42,7 @@ MonitorLayout readMonitorLayout()
     MonitorLayout layout;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&layout));
     layout.source = "EnumDisplayMonitors";
-    layout.count = dropEnclosedMonitors(layout.monitors, layout.count);
+    dropEnclosedMonitors(layout.monitors);
     return layout;
 }
 

@@ -46,12 +46,10 @@ bool clipToScreen(int x, int y, int width, int height, int screenWidth, int scre
 
 void addMonitor(MonitorLayout& layout, int x, int y, int width, int height, const XConnection& c)
 {
-    if (layout.count >= kMaxMonitors)
-        return;
     MonitorArea area;
     if (clipToScreen(x, y, width, height, DisplayWidth(c.display, c.screen),
                      DisplayHeight(c.display, c.screen), area))
-        layout.monitors[layout.count++] = area;
+        layout.monitors.push_back(area);
 }
 
 // ---- RandR: monitors and refresh rates -----------------------------------
@@ -76,7 +74,7 @@ bool readRandrMonitors(const XConnection& c, MonitorLayout& layout)
     for (int i = 0; i < count; ++i)
         addMonitor(layout, monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height, c);
     XRRFreeMonitors(monitors);
-    return layout.count > 0;
+    return !layout.monitors.empty();
 }
 
 double modeRate(const XRRModeInfo& mode)
@@ -98,8 +96,7 @@ bool overlapsAny(const MonitorLayout& layout, const XRRCrtcInfo& crtc)
     shown.y = crtc.y;
     shown.width = crtc.width;
     shown.height = crtc.height;
-    for (uint32_t i = 0; i < layout.count; ++i) {
-        const MonitorArea& m = layout.monitors[i];
+    for (const MonitorArea& m : layout.monitors) {
         if (int64_t(shown.x) < int64_t(m.x) + m.width && int64_t(m.x) < int64_t(shown.x) + shown.width &&
             int64_t(shown.y) < int64_t(m.y) + m.height && int64_t(m.y) < int64_t(shown.y) + shown.height)
             return true;
@@ -146,7 +143,7 @@ bool readXineramaScreens(const XConnection& c, MonitorLayout& layout)
     for (int i = 0; i < count; ++i)
         addMonitor(layout, screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height, c);
     XFree(screens);
-    return layout.count > 0;
+    return !layout.monitors.empty();
 }
 
 }  // namespace
@@ -163,17 +160,17 @@ MonitorLayout readMonitorLayout()
     if (readRandrMonitors(*c, layout)) {
         layout.source = "RandR";
     } else {
-        layout.count = 0;
+        layout.monitors.clear();
         if (readXineramaScreens(*c, layout)) {
             layout.source = "Xinerama";
         } else {
-            layout.count = 0;
+            layout.monitors.clear();
             addMonitor(layout, 0, 0, DisplayWidth(c->display, c->screen),
                        DisplayHeight(c->display, c->screen), *c);
             layout.source = "screen";
         }
     }
-    layout.count = dropEnclosedMonitors(layout.monitors, layout.count);
+    dropEnclosedMonitors(layout.monitors);
     layout.refreshHz = randrRefreshRate(*c, layout);
     return layout;
 }
