@@ -10,7 +10,8 @@
 # DIR/build-windows.log, whose end is shown when a step fails.
 #
 # Environment: MORVA_MINGW_PREFIX, the libraries' prefix (default
-# build-mingw/prefix, shared by every DIR); JOBS (default: the cores).
+# build-mingw/prefix, shared by every DIR); JOBS (default: the cores);
+# WINEPREFIX, where the scene generator runs (default DIR/wine).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS_ASKED=${JOBS:-}
@@ -22,6 +23,9 @@ DIR=$(cd "$DIR" && pwd)
 PREFIX=${MORVA_MINGW_PREFIX:-$ROOT/build-mingw/prefix}
 LOG="$DIR/build-windows.log"
 : >"$LOG"
+# The build runs the scene generator under Wine: in a prefix of its own, not
+# the user's ~/.wine, and without the offer to download Mono or Gecko.
+export WINEPREFIX="${WINEPREFIX:-$DIR/wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 install_packages $WINDOWS_PACKAGES
 echo "morva: the Windows libraries (zlib, libpng, SDL, SDL_image) in $PREFIX"
