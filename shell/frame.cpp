@@ -9,7 +9,6 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
-#include "core/heap_warmup.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "metaball/metaball_surface.h"
@@ -112,12 +111,6 @@ void drawView(View& view, const FrameStyle& style)
 
 void drawFrame(const FrameStyle& style)
 {
-    // The heap readied for start-up (core/heap_warmup.h) goes back to
-    // glibc's policy once the first frame is on screen, so that the first
-    // frame's own allocations (the octree rings, the driver's shader code)
-    // meet warm pages too. Nothing on any other frame.
-    if (frameCount == 1)
-        settleHeap();
     stepScene();
     for (View& view : scene.views)
         drawView(view, style);

@@ -249,7 +249,7 @@ bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
 {
     std::string failure;
     WaylandRun run;
-    startScenePrefetch();  // kept for the X11 saver when this falls back
+    startSceneLoad();  // kept for the X11 saver when this falls back
     run.session = openWaylandSession(nullptr, failure);
     if (run.session == nullptr) {
         if (mayFallBack)
