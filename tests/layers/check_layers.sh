@@ -3,7 +3,7 @@
 # header of a folder that is not below it, a header named *_internal.h of
 # another folder, when anything outside platform/ includes an X11 or GLX
 # header, or anything outside wayland/ a Wayland or EGL one. The table is the layer order of
-# the README's "Layout": each folder, then the folders it may include.
+# docs/architecture.md's "Layout": each folder, then the folders it may include.
 set -u
 ROOT=$1
 LAYERS='
