@@ -4,8 +4,8 @@
 // covered; the input that ends it;
 // an output added while it runs; swayidle starting it. Under weston (no
 // layer-shell) the fullscreen fallback. And the failures without any
-// compositor. Pictures come from grim, input from wtype and the tests'
-// virtual pointer.
+// compositor. Pictures come from grim (under weston from its own
+// screenshooter), input from wtype and the tests' virtual pointer.
 //
 // Sections:
 //   The saver and its pictures
@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -67,25 +69,63 @@ private:
 
 struct Picture {
     int width = 0, height = 0;
-    // The share of pixels whose blue is above 40 %: the caustics' colour,
-    // which neither the compositor's grey background (25 %) nor black reach.
+    // The share of pixels whose blue is more than 15 % above their red: the
+    // caustics' colour, which a compositor's grey desktop (of any
+    // brightness: weston's is light) and black lack.
     double lit = 0;
+    // Whether every pixel is opaque, as whatever a compositor composes over
+    // its desktop is (a buffer it misreads can leave see-through pixels).
+    bool opaque = false;
     std::string path;
 };
+
+// The size and lit share of the picture in the file (a still-empty Picture
+// when the file holds none).
+Picture pictureIn(const std::string& path)
+{
+    Picture picture;
+    picture.path = path;
+    // Whether the picture is opaque, then the scene's share: blue less red.
+    const std::string facts = commandOutput(
+        "convert '" + path + "' -format '%[opaque] ' -write info: -channel B -separate +channel \\( '" +
+        path + "' -channel R -separate +channel \\) -compose Minus_Src -composite -threshold 15% "
+        "-format '%w %h %[fx:mean]' info: 2>/dev/null");
+    char opaque[8] = "";
+    std::sscanf(facts.c_str(), "%7s %d %d %lf", opaque, &picture.width, &picture.height, &picture.lit);
+    picture.opaque = std::strcmp(opaque, "true") == 0 || std::strcmp(opaque, "True") == 0;
+    return picture;
+}
+
+// A folder for the pictures, kept until the test program ends.
+const std::string& pictureFolder()
+{
+    static const std::string folder = makeTemporaryDirectory("morva-wayland-grab");
+    return folder;
+}
 
 // One output's picture, by grim, kept as a file until the test ends.
 Picture grab(const PrivateCompositor& compositor, const std::string& output)
 {
     static int count = 0;
-    static const std::string folder = makeTemporaryDirectory("morva-wayland-grab");
-    Picture picture;
-    picture.path = folder + "/" + output + "-" + std::to_string(count++) + ".png";
-    if (!compositor.succeeds("grim -o " + output + " '" + picture.path + "'"))
-        return picture;
-    const std::string facts = commandOutput("convert '" + picture.path +
-                                            "' -channel B -separate +channel -threshold 40% -format '%w %h %[fx:mean]' info:");
-    std::sscanf(facts.c_str(), "%d %d %lf", &picture.width, &picture.height, &picture.lit);
-    return picture;
+    const std::string path = pictureFolder() + "/" + output + "-" + std::to_string(count++) + ".png";
+    if (!compositor.succeeds("grim -o " + output + " '" + path + "'"))
+        return Picture();
+    return pictureIn(path);
+}
+
+// The output of a weston started with --debug, by weston's own
+// screenshooter (which names its file by the time, in the folder it runs in).
+Picture westonScreenshot(const PrivateCompositor& weston)
+{
+    static int count = 0;
+    const std::string folder = pictureFolder() + "/weston-" + std::to_string(count++);
+    if (!std::filesystem::create_directory(folder) ||
+        !weston.succeeds("env -C '" + folder + "' weston-screenshooter"))
+        return Picture();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".png")
+            return pictureIn(entry.path().string());
+    return Picture();
 }
 
 // Whether two pictures differ in more than a few pixels.
@@ -315,25 +355,42 @@ TEST_F(OnSway, ALostCompositorEndsItWithOne)
 
 // ---- Weston: the fallback -----------------------------------------------
 
-TEST(OnWeston, WithoutLayerShellAFullscreenToplevelCoversTheOutput)
+// EGL offers 10-bit buffers first, which weston 10 misreads: its own
+// screenshot of the output is black or scrambled and see-through. A saver
+// drawing in eight bits a channel is seen whole.
+TEST(OnWeston, WithoutLayerShellAFullscreenToplevelShowsTheSceneOverTheOutput)
 {
-    PrivateCompositor weston(CompositorKind::Weston, 1, "", {"--width=800", "--height=600"});
+    PrivateCompositor weston(CompositorKind::Weston, 1, "", {"--width=800", "--height=600", "--debug"});
     ASSERT_TRUE(weston.ready()) << "headless weston did not start:\n" << weston.log();
+    // Its shell's desktop first, once weston has started it: light grey,
+    // which the measure of the scene's colour must not count.
+    Picture desktop;
+    waitUntil([&] { return (desktop = westonScreenshot(weston)).width > 0; }, 30s);
+    ASSERT_EQ(desktop.width, 800) << "weston-screenshooter took no picture:\n" << weston.log();
+    ASSERT_LT(desktop.lit, 0.001);
     WaylandSaver saver(weston);
-    ASSERT_TRUE(waitUntil([&] { return saver.errors().find("trails:") != std::string::npos; }, 60s))
-        << saver.errors();
-    // weston answers a frame callback only for a surface it has shown.
-    std::this_thread::sleep_for(3s);
+    Picture first;
+    waitUntil(
+        [&] {
+            first = westonScreenshot(weston);
+            return first.lit > 0.02 || !saver.running();
+        },
+        60s);
     ASSERT_TRUE(saver.running()) << saver.errors();
+    EXPECT_EQ(first.width, 800);
+    EXPECT_EQ(first.height, 600);
+    EXPECT_GT(first.lit, 0.02) << "the scene should light a good part of the output: " << saver.errors();
+    EXPECT_TRUE(first.opaque) << "weston misread the saver's buffer: " << first.path;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(differ(first, westonScreenshot(weston))) << "the scene moves";
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
     const std::string errors = saver.errors();
     EXPECT_NE(errors.find("morva: wayland: one fullscreen xdg toplevel per output"), std::string::npos)
         << errors;
-    // The whole output, and drawn there frame after frame.
-    const size_t line = errors.find("(800x600): ");
-    ASSERT_NE(line, std::string::npos) << errors;
-    EXPECT_GT(std::atoi(errors.c_str() + line + 11), 5) << errors;
+    // The whole output, drawn frame after frame.
+    EXPECT_GT(numberAfter(errors, "output headless (800x600): "), 5) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
 // ---- swayidle -----------------------------------------------------------
