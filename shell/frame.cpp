@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "core/verbose.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "metaball/metaball_surface.h"
@@ -34,7 +34,6 @@ constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
-constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
 struct SchemeMessage {
     TrailScheme scheme;
     const char* text;
@@ -42,12 +41,6 @@ struct SchemeMessage {
 constexpr SchemeMessage kSchemeMessages[] = {
     {TrailScheme::Copy, "morva: trails: copy (each frame is kept in a texture and drawn back)\n"},
     {TrailScheme::Kept, "morva: trails: kept (the GL keeps the back buffer across the swap)\n"}};
-
-bool verbose()
-{
-    const char* value = std::getenv(kVerboseSetting);
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 }  // namespace
 
@@ -135,7 +128,7 @@ void chooseTrails(bool backBufferKept, bool drawnOver)
     inputs.backBufferKept = backBufferKept;
     inputs.drawnOver = drawnOver;
     useTrailScheme(chooseTrailScheme(inputs));
-    if (verbose())
+    if (verboseRequested())
         for (const SchemeMessage& m : kSchemeMessages)
             if (m.scheme == viewTrailScheme())
                 std::fputs(m.text, stderr);
