@@ -85,7 +85,7 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     // Only regular files: a FIFO or device named here would stall start-up.
     std::ifstream stream;
     if (isRegularFile(path))
-        stream.open(path);
+        stream.open(path, std::ios::binary);  // as kDataFileMode
     if (!stream.is_open()) {
         logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
         return kSceneCannotOpen;

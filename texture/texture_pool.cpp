@@ -285,7 +285,7 @@ void TexturePool::dropRecordsAfter(uint32_t last)
 // failure before its flags, and both before anything a later line holds.
 TexturePoolStatus TexturePool::load(const char* name, std::ostream* log)
 {
-    FILE* file = openRegularFile(name, "rt");
+    FILE* file = openRegularFile(name, kDataFileMode);
     if (file == nullptr) {
         report(kTexturePoolCannotOpen, name, log);
         return kTexturePoolCannotOpen;

@@ -18,6 +18,7 @@
 
 #include "core/worker_threads.h"
 #include "image_fixtures.h"
+#include "support/environment.h"
 #include "texture/texture_pool.h"
 
 namespace {
@@ -54,10 +55,7 @@ enum class Decoding { Alone, Parallel };
 
 LoadOutcome loadPool(Decoding way)
 {
-    if (way == Decoding::Alone)
-        setenv(kWorkersSetting, "0", 1);
-    else
-        unsetenv(kWorkersSetting);
+    const ScopedEnvironment workers(kWorkersSetting, way == Decoding::Alone ? "0" : nullptr);
     EXPECT_EQ(workerThreadsAllowed(), way != Decoding::Alone);
     TexturePool pool;
     std::ostringstream log;
