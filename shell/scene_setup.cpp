@@ -87,6 +87,16 @@ struct EarlyLoad {
     bool started = false;
     bool entered = false;
     std::ostringstream log;
+
+    // A program that ends before set-up took the load (its window could not
+    // be made, a signal came first) waits for it here, while the globals the
+    // load uses are all still there: this plain global goes before any
+    // start-up object, the render device (which shuts SDL down) among them.
+    ~EarlyLoad()
+    {
+        if (resources.loadStarted())
+            resources.finishLoad(nullptr);
+    }
 };
 EarlyLoad earlyLoad;
 
