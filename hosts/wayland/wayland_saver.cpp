@@ -61,13 +61,15 @@ bool inputEnds(WaylandSession* session, PointerTravel& pointer)
     return ends;
 }
 
-// What one view has been drawn: its size at the last frame (a new or
-// resized view gets its viewport and camera), the scene step it last
-// showed, and its frames since the first, for the frame-rate line
-// MORVA_VERBOSE=1 writes at the end.
+// What one view has been drawn: its size and its surface's at the last
+// frame (a new or resized view gets its viewport and camera), the scene
+// step it last showed, and its frames since the first, for the frame-rate
+// line MORVA_VERBOSE=1 writes at the end.
 struct ViewRecord {
     std::string name;
     int32_t width = 0, height = 0;
+    uint32_t surface = 0;
+    int32_t surfaceWidth = 0, surfaceHeight = 0;
     uint64_t shownStep = 0;  // none yet: the scene's steps count from 1
     uint64_t frames = 0;
     std::chrono::steady_clock::time_point first, last;
@@ -87,86 +89,111 @@ struct WaylandRun {
 
 // Under the kept scheme a buffer of any other age than 1 after a swap has
 // lost the last frame: from then on the frame keeps its own copy (unless
-// MORVA_TRAILS forces the kept scheme). A view's first frame at its size
+// MORVA_TRAILS forces the kept scheme). A surface's first frame at its size
 // follows no swap of that size (its buffer is new, age 0) and starts from
-// black anyway, so its age says nothing.
+// black anyway, so its age says nothing. `view` is the surface's first.
 void keepTrailsHonest(WaylandRun& run, const WaylandView& view)
 {
     if (run.keptGivenUp || trailScheme() != TrailScheme::Kept || run.preserved ||
         !waylandReportsBufferAge(run.session))
         return;
     const auto record = run.views.find(view.id);
-    if (record == run.views.end() || record->second.frames == 0 ||
-        record->second.width != view.width || record->second.height != view.height)
+    if (record == run.views.end() || record->second.frames == 0 || record->second.surface != view.surface ||
+        record->second.surfaceWidth != view.surfaceWidth || record->second.surfaceHeight != view.surfaceHeight)
         return;
-    if (!viewStartsFromLastFrame(run.session, view.id)) {
+    if (!viewStartsFromLastFrame(run.session, view.surface)) {
         run.keptGivenUp = true;
         chooseTrails(false, false);
     }
 }
 
-// One view per output, each filling a drawable of its own (the output's
-// surface), placed again whenever an output comes, goes or changes size: a
-// view whose output is unchanged keeps its trails, a new or resized one
-// starts from black. Views that go release their GL objects, so the
-// context is made current on a view that stays first.
+// One view per output, each at its place in the surface that shows it (the
+// output's own, mostly), placed again whenever an output comes, goes or
+// changes size: a view whose place is unchanged keeps its trails, a new or
+// moved one starts from black. Views that go release their GL objects, so
+// the context is made current on the surface of a view that stays first.
 void placeOutputViews(WaylandRun& run, const std::vector<WaylandView>& views)
 {
     std::vector<ViewPlace> places;
     for (const WaylandView& view : views) {
         ViewPlace place;
-        place.width = place.drawableWidth = uint32_t(view.width);
-        place.height = place.drawableHeight = uint32_t(view.height);
+        place.x = view.surfaceX;
+        place.y = view.surfaceY;
+        place.width = uint32_t(view.width);
+        place.height = uint32_t(view.height);
+        place.drawableWidth = uint32_t(view.surfaceWidth);
+        place.drawableHeight = uint32_t(view.surfaceHeight);
         place.id = view.id;
         places.push_back(place);
     }
     if (places.empty() || places == run.places)
         return;
-    if (!makeViewCurrent(run.session, places.front().id))
+    if (!makeViewCurrent(run.session, views.front().surface))
         return;
     placeViews(places.data(), uint32_t(places.size()));
     run.places = places;
 }
 
-void drawOutput(WaylandRun& run, View& placed, const WaylandView& view)
+// Every placed view of the surface `views[first]` belongs to, then one swap.
+void drawSurface(WaylandRun& run, const std::vector<WaylandView>& views, size_t first)
 {
-    if (!makeViewCurrent(run.session, view.id))
+    const uint32_t surface = views[first].surface;
+    if (!makeViewCurrent(run.session, surface))
         return;
-    keepTrailsHonest(run, view);
-    drawView(placed);
-    presentView(run.session, view.id);
-    ViewRecord& record = run.views[view.id];
-    record.name = view.name;
-    record.width = view.width;
-    record.height = view.height;
-    record.last = std::chrono::steady_clock::now();
-    if (record.frames++ == 0)
-        record.first = record.last;
+    keepTrailsHonest(run, views[first]);
+    for (size_t at = first; at < views.size(); ++at)
+        if (View* placed = views[at].surface == surface ? findView(views[at].id) : nullptr)
+            drawView(*placed);
+    presentView(run.session, surface);
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t at = first; at < views.size(); ++at) {
+        const WaylandView& view = views[at];
+        if (view.surface != surface || findView(view.id) == nullptr)
+            continue;
+        ViewRecord& record = run.views[view.id];
+        record.name = view.name;
+        record.width = view.width;
+        record.height = view.height;
+        record.surface = surface;
+        record.surfaceWidth = view.surfaceWidth;
+        record.surfaceHeight = view.surfaceHeight;
+        record.shownStep = run.sceneSteps;
+        record.last = now;
+        if (record.frames++ == 0)
+            record.first = record.last;
+    }
+}
+
+// Whether the view is the first of its surface's in the list.
+bool firstOfSurface(const std::vector<WaylandView>& views, size_t at)
+{
+    for (size_t before = 0; before < at; ++before)
+        if (views[before].surface == views[at].surface)
+            return false;
+    return true;
 }
 
 // The scene moves one step per frame of the output that asks most often,
-// as under X11 it moves once per swap whatever the monitors: a view asking
-// for a frame when it already shows the latest step gets the next one, any
-// other view is drawn at the latest step. Outputs whose frames come at
-// different moments (each output has its own refresh) thus share steps
-// rather than each adding its own, and an output that asks for no frames
-// (hidden, off) holds nothing back. True when any view was drawn.
+// as under X11 it moves once per swap whatever the monitors: a surface
+// asking for a frame when it already shows the latest step gets the next
+// one, any other surface is drawn at the latest step. Outputs whose frames
+// come at different moments (each output has its own refresh) thus share
+// steps rather than each adding its own, and an output that asks for no
+// frames (hidden, off) holds nothing back. True when any view was drawn.
 bool drawReadyViews(WaylandRun& run)
 {
     const std::vector<WaylandView> views = waylandViews(run.session);
     placeOutputViews(run, views);
     bool drew = false;
-    for (const WaylandView& view : views) {
-        View* placed = view.readyForFrame ? findView(view.id) : nullptr;
-        if (placed == nullptr)
+    for (size_t at = 0; at < views.size(); ++at) {
+        const WaylandView& view = views[at];
+        if (!view.readyForFrame || !firstOfSurface(views, at) || findView(view.id) == nullptr)
             continue;
-        ViewRecord& record = run.views[view.id];
-        if (record.shownStep == run.sceneSteps) {
+        if (run.views[view.id].shownStep == run.sceneSteps) {
             stepScene();
             ++run.sceneSteps;
         }
-        drawOutput(run, *placed, view);
-        record.shownStep = run.sceneSteps;
+        drawSurface(run, views, at);
         drew = true;
     }
     return drew;
@@ -223,14 +250,14 @@ ExitCode drawUntilEnded(WaylandRun& run)
     ExitCode exitCode = ExitCode::Ok;
     if (!waitForFirstView(run, first, exitCode))
         return exitCode;
-    if (!makeViewCurrent(run.session, first.id)) {
+    if (!makeViewCurrent(run.session, first.surface)) {
         fail("Can't Activate The GL Rendering Context.");
         return ExitCode::Failure;
     }
     useNewGlContext();
     run.preserved = waylandKeepsBackBuffer(run.session);
     chooseTrails(run.preserved || waylandReportsBufferAge(run.session), false);
-    resizeView(uint32_t(first.width), first.height);
+    resizeView(uint32_t(first.surfaceWidth), first.surfaceHeight);
     const SaverStatus status = setupScene();
     if (status != SaverStatus::Ok)
         return saverExitCode(status);

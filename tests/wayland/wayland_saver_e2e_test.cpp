@@ -3,14 +3,16 @@
 // lit, moving scene on each, framed for its shape; eighteen outputs, each
 // covered; the input that ends it;
 // an output added while it runs; swayidle starting it. Under weston (no
-// layer-shell) the fullscreen fallback. And the failures without any
-// compositor. Pictures come from grim (under weston from its own
+// layer-shell) the fullscreen fallback; under cage, which sizes every
+// toplevel to the whole layout, one view per output all the same. And the
+// failures without any compositor. Pictures come from grim (under weston from its own
 // screenshooter), input from wtype and the tests' virtual pointer.
 //
 // Sections:
 //   The saver and its pictures
 //   Sway: outputs, pictures, input
 //   Weston: the fallback
+//   Cage: toplevels over the whole layout
 //   swayidle
 //   Failing without a compositor
 #include <gtest/gtest.h>
@@ -134,6 +136,16 @@ bool differ(const Picture& a, const Picture& b)
     const std::string count =
         commandOutput("compare -metric AE '" + a.path + "' '" + b.path + "' null: 2>&1");
     return std::atof(count.c_str()) > 100;
+}
+
+// Whether two pictures of one size are alike but for one frame's motion:
+// fewer than 1 % of their pixels differ by more than a tenth.
+bool nearlyAlike(const Picture& a, const Picture& b)
+{
+    const std::string count =
+        commandOutput("compare -metric AE -fuzz 10% '" + a.path + "' '" + b.path + "' null: 2>&1");
+    return a.width == b.width && a.height == b.height && a.width > 0 &&
+           std::atof(count.c_str()) < 0.01 * a.width * a.height;
 }
 
 // The number the saver's line starting with `opening` gives right after it
@@ -390,6 +402,53 @@ TEST(OnWeston, WithoutLayerShellAFullscreenToplevelShowsTheSceneOverTheOutput)
         << errors;
     // The whole output, drawn frame after frame.
     EXPECT_GT(numberAfter(errors, "output headless (800x600): "), 5) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+// ---- Cage: toplevels over the whole layout ------------------------------
+
+// cage lays every toplevel over both of its 1280x720 outputs from the
+// layout's corner: one view 2560x720 wide would show half of itself on
+// each. Two views of the same size show the same picture, so a picture of
+// the whole layout at once holds the same picture twice.
+TEST(OnCage, EachOfTwoOutputsShowsAWholeViewFramedForIt)
+{
+    PrivateCompositor cage(CompositorKind::Cage, 2, "");
+    ASSERT_TRUE(cage.ready()) << "headless cage did not start:\n" << cage.log();
+    ASSERT_TRUE(waitForDarkOutput(cage, "HEADLESS-1"));
+    WaylandSaver saver(cage);
+    std::string whole, left, right;
+    Picture leftPicture, rightPicture;
+    static int count = 0;
+    waitUntil(
+        [&] {
+            const std::string stem = pictureFolder() + "/cage-" + std::to_string(count++);
+            whole = stem + ".png";
+            left = stem + "-left.png";
+            right = stem + "-right.png";
+            if (!cage.succeeds("grim '" + whole + "'") ||
+                !cage.succeeds("convert '" + whole + "' -crop 1280x720+0+0 +repage '" + left + "'") ||
+                !cage.succeeds("convert '" + whole + "' -crop 1280x720+1280+0 +repage '" + right + "'"))
+                return !saver.running();
+            leftPicture = pictureIn(left);
+            rightPicture = pictureIn(right);
+            return (leftPicture.lit > 0.02 && rightPicture.lit > 0.02) || !saver.running();
+        },
+        60s);
+    ASSERT_TRUE(saver.running()) << saver.errors();
+    EXPECT_EQ(pictureIn(whole).width, 2560) << "two outputs side by side";
+    EXPECT_GT(leftPicture.lit, 0.02) << saver.errors();
+    EXPECT_GT(rightPicture.lit, 0.02) << saver.errors();
+    // Each output is copied at its own repaint, so the two may be a frame
+    // apart; halves of one wide view differ almost everywhere.
+    EXPECT_TRUE(nearlyAlike(leftPicture, rightPicture)) << whole;
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    const std::string errors = saver.errors();
+    EXPECT_NE(errors.find("morva: wayland: one fullscreen xdg toplevel per output"), std::string::npos)
+        << errors;
+    for (const char* output : {"output HEADLESS-1 (1280x720): ", "output HEADLESS-2 (1280x720): "})
+        EXPECT_GT(numberAfter(errors, output), 5) << output << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
