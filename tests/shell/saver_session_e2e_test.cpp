@@ -284,8 +284,10 @@ TEST(SaverMonitorSleep, NothingIsDrawnWhileTheMonitorSleepsAndFramesComeBackWhen
     ChildProcess saver(MORVA_TEST_SAVER, {"s"},
                        sessionEnvironment(session, {{"MORVA_MONITOR_POWER_FILE", power.path().c_str()}}));
     ASSERT_FALSE(session.saverWindow().empty()) << saver.errors();
-    std::this_thread::sleep_for(1s);
-    EXPECT_NE(session.screenDigest(), session.screenDigest()) << "the saver does not animate";
+    // The first frames wait for the scene's load, which a busy machine can
+    // hold up well past a second: wait for the screen to move, not a time.
+    EXPECT_TRUE(waitUntil([&] { return session.screenDigest() != session.screenDigest(); }, 20s))
+        << "the saver does not animate";
 
     for (const char* state : {"off", "standby", "suspend"}) {
         power.set(state);
