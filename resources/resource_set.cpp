@@ -1,7 +1,7 @@
 #include "resources/resource_set.h"
 
-#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "core/startup_order.h"
@@ -13,6 +13,20 @@ MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 namespace {
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
+// All the two line reads can take: each line's characters, a carriage
+// return and the newline.
+constexpr size_t kSceneBytesRead = 2 * (kSceneLineSize + 1);
+
+// The start of the scene data file as a stream, or false when it is no
+// regular file (a FIFO or device named here would stall start-up).
+bool openSceneFile(const char* path, std::istringstream& stream)
+{
+    std::string text;
+    if (path == nullptr || !readRegularFileStart(path, text, kSceneBytesRead))
+        return false;
+    stream.str(text);
+    return true;
+}
 
 // The scene's texture names belong to the context it was uploaded in; a
 // scene is set up again in a new one.
@@ -34,11 +48,9 @@ void ResourceSet::startPrefetch(const char* directory, const char* path, size_t 
 {
     const std::string below = directory != nullptr ? directory : "";
     const std::string scenePath = pathBelow(below, path);
-    std::ifstream stream;
-    if (isRegularFile(scenePath.c_str()))
-        stream.open(scenePath);
+    std::istringstream stream;
     char line[kSceneLineSize];
-    if (stream.is_open() && readLine(stream, line, sizeof line))
+    if (openSceneFile(scenePath.c_str(), stream) && readLine(stream, line, sizeof line))
         prefetch.start(below, line, moreHeapBytes);
 }
 
@@ -53,11 +65,8 @@ int ResourceSet::load(const char* path, std::ostream* log)
 int ResourceSet::loadFiles(const char* path, std::ostream* log)
 {
     texturePoolStatus = kTexturePoolOk;
-    // Only regular files: a FIFO or device named here would stall start-up.
-    std::ifstream stream;
-    if (isRegularFile(path))
-        stream.open(path);
-    if (!stream.is_open()) {
+    std::istringstream stream;
+    if (!openSceneFile(path, stream)) {
         logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
         return kSceneCannotOpen;
     }
@@ -69,7 +78,6 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     int status = textures.load(line, log, &prefetch);
     texturePoolStatus = status;
     if (status != 0) {
-        stream.close();
         logFailure(log, kSceneTexturePoolFailed, line);
         return status;
     }
@@ -83,11 +91,9 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     // be new output on the saver's standard output.
     status = shaders.load(line, nullptr);
     if (status != 0) {
-        stream.close();
         logFailure(log, kSceneShaderPoolFailed, line);
         return status;
     }
-    stream.close();
     return kSceneOk;
 }
 
