@@ -7,7 +7,6 @@
 #include "core/exit_code.h"
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/termination_internal.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/x_display_internal.h"

@@ -142,7 +142,8 @@ ExitCode runSaverOnX11()
 {
     startScenePrefetch();
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
-        return ExitCode::Failure;  // the message has been shown
+        return saverWindowState.endedWhileOpening ? ExitCode::Ok
+                                                  : ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);
     showEveryMonitor();
     // A swap that waits for the refresh paces the frames; where the GL
