@@ -14,8 +14,11 @@ namespace {
 // a regular file, so the descriptor keeps it.
 #ifdef O_NONBLOCK
 constexpr int kOpenForLook = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#elif defined(O_BINARY)
+// Windows: no FIFOs to wait on; the bytes as they are (kDataFileMode).
+constexpr int kOpenForLook = O_RDONLY | O_BINARY;
 #else
-constexpr int kOpenForLook = O_RDONLY;  // no FIFOs where there is no O_NONBLOCK
+constexpr int kOpenForLook = O_RDONLY;
 #endif
 
 }  // namespace
@@ -47,7 +50,7 @@ FILE* openRegularFile(const char* name, const char* mode)
 bool readRegularFileStart(const char* name, std::string& text, size_t limit)
 {
     text.clear();
-    FILE* stream = openRegularFile(name, "rb");
+    FILE* stream = openRegularFile(name, kDataFileMode);
     if (stream == nullptr)
         return false;
     text.resize(limit);

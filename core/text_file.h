@@ -14,6 +14,12 @@
 #include <iosfwd>
 #include <string>
 
+// The mode every data file (scene, pools) is opened with: its bytes as they
+// are on every system. Windows' text mode would turn CR LF into LF and end
+// the file at the first 0x1A byte, so one file would parse differently
+// there; readLine drops the CR of a CR LF itself.
+constexpr char kDataFileMode[] = "rb";
+
 // fopen for reading, but only for regular files (symbolic links followed):
 // null, with errno set, for anything else or a name that cannot be opened.
 // The mode is fopen's ("r", "rb", "rt").

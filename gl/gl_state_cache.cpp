@@ -13,18 +13,6 @@ GlStateCache record;
 
 const float kOpaqueWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-// The program's holders of GL names: the layer registry, the resource set
-// and the trail image, with room to spare.
-constexpr uint32_t kMaxContextHolders = 8;
-
-// Plain data, zero before any constructor runs, so that holders may register
-// from static initialisation in any order.
-struct ContextHolders {
-    GlContextForget forget[kMaxContextHolders];
-    uint32_t count;
-};
-ContextHolders contextHolders;
-
 enum class Caching : uint8_t { Unread, On, Off };
 Caching caching = Caching::Unread;
 
@@ -79,21 +67,7 @@ void setGlStateCaching(bool on) { caching = on ? Caching::On : Caching::Off; }
 
 // ---- A new context -------------------------------------------------------
 
-void forgetOnNewContext(GlContextForget forget)
-{
-    for (uint32_t i = 0; i < contextHolders.count; ++i)
-        if (contextHolders.forget[i] == forget)
-            return;
-    if (contextHolders.count < kMaxContextHolders)
-        contextHolders.forget[contextHolders.count++] = forget;
-}
-
-void glContextMade()
-{
-    record = GlStateCache{};
-    for (uint32_t i = 0; i < contextHolders.count; ++i)
-        contextHolders.forget[i]();
-}
+void glContextMade() { record = GlStateCache{}; }
 
 // ---- Texture units -------------------------------------------------------
 
@@ -216,3 +190,17 @@ void setDepthTest(bool on) { switchCapability(GL_DEPTH_TEST, on); }
 void setCurrentColour(float red, float green, float blue) { glColor3f(red, green, blue); }
 
 void setPolygonOutlines(bool on) { glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL); }
+
+void fenceViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    glScissor(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    record.scissored = true;
+}
+
+void unfenceViewport()
+{
+    if (record.scissored)
+        glDisable(GL_SCISSOR_TEST);
+    record.scissored = false;
+}

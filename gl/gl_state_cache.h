@@ -4,7 +4,7 @@
 // units, binds, texture set-ups, the layers' colour), the switch that turns
 // the cache's skipping off, the reset that follows every new GL context, and
 // the state changes the frame makes on its own (blending, depth test,
-// colour, polygon mode).
+// colour, polygon mode, the scissor that fences a view in).
 //
 // Invariants: the record is only right while every change of the state it
 // records goes through these functions (the trail image and the overlays
@@ -43,6 +43,7 @@ struct GlStateCache {
     bool unitSelectionDirty = false;  // a multitexture layer may have left unit 0 inactive
     int32_t boundTexture[kTrackedTextureUnits] = {-1, -1, -1, -1};  // -1: unknown
     bool colorDirty = false;          // a ColorLayer changed the current colour
+    bool scissored = false;           // the scissor test is on (fenceViewport)
 };
 
 // What the record holds now, to look at (tests, diagnostics); only the
@@ -63,20 +64,10 @@ void setGlStateCaching(bool on);
 
 // ---- A new context -------------------------------------------------------
 
-// What forgets, in a holder above this layer, the GL names and the record of
-// state it sent to the previous context (the shader layers' set-up, the
-// texture records' names, the trail image).
-using GlContextForget = void (*)();
-
-// Registers a holder's forget function; the program's global holders do it
-// once, during static initialisation, from the file that defines them.
-// Registering the same function twice keeps one.
-void forgetOnNewContext(GlContextForget forget);
-
 // A GL context was made current for drawing: the record goes back to what a
-// fresh context holds, and every registered holder forgets, in the order of
-// registration. Nothing is deleted in GL: the old names belong to the old
-// context.
+// fresh context holds. Nothing is deleted in GL: the old names belong to the
+// old context. The holders of GL names above this layer forget theirs in
+// the saver core's one reset (useNewGlContext, shell/saver_core.h).
 void glContextMade();
 
 // ---- Texture units -------------------------------------------------------
@@ -160,3 +151,9 @@ void setDepthTest(bool on);
 void setCurrentColour(float red, float green, float blue);
 // Outlines (GL_LINE) or filled polygons (GL_FILL), both faces.
 void setPolygonOutlines(bool on);
+// A view that shares its drawable is fenced in by the scissor: the box is
+// sent and the test switched on every time. One that has the drawable to
+// itself switches the test off, which is sent only when the record says it
+// is on, so a lone window's frames make no scissor call at all.
+void fenceViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void unfenceViewport();

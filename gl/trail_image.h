@@ -36,9 +36,26 @@ struct TrailSchemeInputs {
 TrailScheme chooseTrailScheme(const TrailSchemeInputs& inputs);
 const char* trailSchemeName(TrailScheme scheme);
 
+// Move-only: the texture has one owner, and a moved-from image holds none
+// (it starts from black, as a new one does). Nothing is deleted on
+// destruction, since the context may be gone by then: discard() does that.
 class TrailImage {
 public:
     TrailScheme scheme = TrailScheme::Copy;
+
+    TrailImage() = default;
+    TrailImage(const TrailImage&) = delete;
+    TrailImage& operator=(const TrailImage&) = delete;
+    TrailImage(TrailImage&& other) noexcept { takeFrom(other); }
+    // The image moved over is discarded first, in the current context.
+    TrailImage& operator=(TrailImage&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            takeFrom(other);
+        }
+        return *this;
+    }
 
     // Sizes the texture to the current viewport (a new or resized viewport
     // starts from black), then draws the kept image over the viewport.
@@ -58,6 +75,20 @@ public:
     void use(TrailScheme newScheme);
 
 private:
+    void takeFrom(TrailImage& other)
+    {
+        scheme = other.scheme;
+        texture = other.texture;
+        x = other.x;
+        y = other.y;
+        width = other.width;
+        height = other.height;
+        textureWidth = other.textureWidth;
+        textureHeight = other.textureHeight;
+        tried = other.tried;
+        other.texture = 0;
+        other.tried = false;
+    }
     bool matchesViewport(const GLint viewport[4]) const;
     void startViewport(const GLint viewport[4]);
     void create(const GLint viewport[4]);

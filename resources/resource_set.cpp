@@ -6,7 +6,6 @@
 
 #include "core/startup_order.h"
 #include "core/text_file.h"
-#include "gl/gl_state_cache.h"
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
@@ -27,13 +26,6 @@ bool openSceneFile(const char* path, std::istringstream& stream)
     stream.str(text);
     return true;
 }
-
-// The scene's texture names belong to the context it was uploaded in; a
-// scene is set up again in a new one.
-void forgetSceneTextureNames() { resources.textures.forgetGlNames(); }
-const struct SceneTextureWatch {
-    SceneTextureWatch() { forgetOnNewContext(forgetSceneTextureNames); }
-} sceneTextureWatch;
 
 void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 {

@@ -5,19 +5,9 @@
 
 #include "core/cexception.h"
 #include "core/startup_order.h"
-#include "gl/gl_state_cache.h"
 #include "shader/shader_layer.h"
 
 MORVA_STARTUP(MORVA_ORDER_LAYER_REGISTRY) LayerRegistry layerRegistry;
-
-namespace {
-
-void forgetConfiguredLayers() { layerRegistry.forgetConfigured(); }
-const struct LayerRegistryWatch {
-    LayerRegistryWatch() { forgetOnNewContext(forgetConfiguredLayers); }
-} layerRegistryWatch;
-
-}  // namespace
 
 LayerRegistry::~LayerRegistry() { deleteLayersAfter(0); }
 

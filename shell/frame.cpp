@@ -8,16 +8,18 @@
 
 #include <GL/gl.h>
 
-#include "metaball/metaball_surface.h"
-#include "shader/shader_pool.h"
-#include "shell/scene_setup.h"
-#include "shell/surface_frames.h"
-#include "shell/views.h"
 #include "camera/camera.h"
 #include "core/heap_warmup.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
+#include "metaball/metaball_surface.h"
 #include "resources/resource_set.h"
+#include "shader/layer_registry.h"
+#include "shader/shader_pool.h"
+#include "shell/scene.h"
+#include "shell/scene_setup.h"
+#include "shell/surface_frames.h"
+#include "shell/views.h"
 
 double animTime = 0;
 uint32_t frameCount = 0;
@@ -31,13 +33,6 @@ constexpr double kColourSwingRate = 0.25;  // one swing every 8 pi
 constexpr double kRedPeak = 0.2;
 constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
-
-// What stepScene chose for its frame, which every view of it draws: the
-// surface colour and the caustics frame. The frame is kept as its number,
-// not as a shader, so that a view drawn after the pool was loaded again
-// never reaches a shader of the old one.
-float frameRed = 0;
-uint32_t frameCaustics = 0;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
 constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
@@ -67,23 +62,6 @@ float surfaceRed(double time)
     return float((std::sin(time * kColourSwingRate) * 0.5 + 0.5) * kRedPeak);
 }
 
-Vector3 blobCentre(const BlobMotion& m, double t)
-{
-    return Vector3(float(std::sin((t + m.phase.x) * m.frequency.x) * m.amplitude.x),
-                   float(std::cos((t + m.phase.y) * m.frequency.y) * m.amplitude.y),
-                   float(std::sin((t + m.phase.z) * m.frequency.z) * m.amplitude.z));
-}
-
-void moveBlobs(double time) { moveBlobs(surface, time); }
-
-void moveBlobs(MetaballSurface& target, double time)
-{
-    // Set-up gives the surface one blob per motion entry; never read past them.
-    const uint32_t count = std::min<uint32_t>(target.blobCount, kBlobMotionCount);
-    for (uint32_t i = 0; i < count; ++i)
-        target.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
-}
-
 void advanceFrameClock()
 {
     animTime += kFrameTimeStep;
@@ -93,16 +71,14 @@ void advanceFrameClock()
 void stepScene()
 {
     moveBlobs(animTime);
-    frameRed = surfaceRed(animTime);
-    frameCaustics = frameCount;
+    scene.frameRed = surfaceRed(animTime);
+    scene.frameCaustics = frameCount;
     advanceFrameClock();
 }
 
-void drawView(uint32_t index, const FrameStyle& style)
+void drawView(View& view, const FrameStyle& style)
 {
-    if (index >= viewCount())
-        return;
-    View& view = loadView(index);
+    loadView(view);
     // Start from the view's previous frame, whatever the swap left in the buffer.
     view.trails.restore();
 
@@ -111,18 +87,18 @@ void drawView(uint32_t index, const FrameStyle& style)
     renderDevice.fadeScreen(kFadeAlpha, 0);
     setDepthTest(false);  // the fade leaves it on
 
-    setCurrentColour(frameRed, kSurfaceGreen, kSurfaceBlue);
+    setCurrentColour(scene.frameRed, kSurfaceGreen, kSurfaceBlue);
     // Set-up refuses a pool without shaders; a caller that skipped set-up
     // just gets the fade.
     const ShaderPool& shaders = resources.shaders;
     if (shaders.count > 0) {
-        surface.shader = &shaders.items[causticsShaderIndex(frameCaustics, shaders.count)];
+        surface.shader = &shaders.items[causticsShaderIndex(scene.frameCaustics, shaders.count)];
         if (style.wireframe)
             setPolygonOutlines(true);
         // The view's next frame is polygonised while this one is drawn;
         // stepScene has moved the clock on to that frame's time.
         const Frustum& frustum = view.placed ? view.camera.frustum : camera.frustum;
-        const SurfaceMesh& mesh = polygoniseView(index, frustum, animTime);
+        const SurfaceMesh& mesh = polygoniseView(view, frustum, animTime);
         if (mesh.shaded)
             surface.refreshBlobBounds();
         surface.submit(mesh);
@@ -143,13 +119,21 @@ void drawFrame(const FrameStyle& style)
     if (frameCount == 1)
         settleHeap();
     stepScene();
-    for (uint32_t i = 0; i < viewCount(); ++i)
-        drawView(i, style);
+    for (View& view : scene.views)
+        drawView(view, style);
 }
 
-void useNewGlContext() { glContextMade(); }
+// The one reset for a new context: each holder of GL names or of a record
+// of what it sent forgets the old context's, lowest layer first.
+void useNewGlContext()
+{
+    glContextMade();
+    layerRegistry.forgetConfigured();
+    resources.textures.forgetGlNames();
+    forgetViewsContext();
+}
 
-void forgetTrailImage() { forgetViewTrails(); }
+void forgetTrailImage() { forgetViewsContext(); }
 
 void chooseTrails(bool backBufferKept, bool drawnOver)
 {

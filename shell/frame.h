@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
-#include "core/vector3.h"
 #include "gl/trail_image.h"
 #include "shell/saver_core.h"
-
-class MetaballSurface;
-struct BlobMotion;
+#include "shell/scene_setup.h"  // the blobs' motion, which the frame moves them by
 
 // The clock is kept in double precision: a float sum of 0.01 steps loses
 // its step past 65536 and stops for good at 262144, which a saver left on
@@ -32,14 +29,6 @@ uint32_t causticsShaderIndex(uint32_t frame, uint32_t shaderCount);
 
 // Red part of the surface colour, swinging in [0, 0.2] every 8 pi units.
 float surfaceRed(double time);
-
-// Where a blob with this motion sits at the given time (cosine on y).
-Vector3 blobCentre(const BlobMotion& motion, double time);
-
-// Moves the surface's blobs (or another surface's, such as the worker's
-// copy) to their places at the given time.
-void moveBlobs(double time);
-void moveBlobs(MetaballSurface& target, double time);
 
 // One step of the animation clock and the frame counter.
 void advanceFrameClock();

@@ -87,25 +87,35 @@ struct ViewPlace {
     uint32_t height = 0;
     uint32_t drawableWidth = 0;
     uint32_t drawableHeight = 0;
+    // The host's own name for the view (a Wayland output's id), by which it
+    // finds the view again; a host whose views are told apart by their
+    // places alone (several in one window) leaves every id 0.
+    uint32_t id = 0;
 };
 inline bool operator==(const ViewPlace& a, const ViewPlace& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-           a.drawableWidth == b.drawableWidth && a.drawableHeight == b.drawableHeight;
+           a.drawableWidth == b.drawableWidth && a.drawableHeight == b.drawableHeight && a.id == b.id;
 }
 inline bool operator!=(const ViewPlace& a, const ViewPlace& b) { return !(a == b); }
 
-constexpr uint32_t kMaxViews = 16;
-
-// Replaces the views by one per place, in order (places past kMaxViews, and
-// those with no area, are left out). A view whose place is unchanged keeps
-// its trails; any other starts from black, as a new window does. A view
-// that is gone releases its GL objects, so the context the frames are drawn
-// in must be current. The first view's viewport and camera are loaded.
+// Replaces the views by one per place, in order, as many as there are
+// places (those with no area are left out). A view whose place (id
+// included) is unchanged keeps its trails; any other starts from black, as
+// a new window does. A view that is gone releases its GL objects and ends
+// its worker, so the context the frames are drawn in must be current. The
+// first view's viewport and camera are loaded.
 void placeViews(const ViewPlace* places, uint32_t count);
 uint32_t viewCount();
 // The place of view index (an unplaced view's is all zero).
 ViewPlace viewPlace(uint32_t index);
+
+// One view of the scene (shell/views.h): its place, camera, trails, worker
+// and mesh.
+struct View;
+// The placed view whose place has this id (the first, if several share it);
+// null when there is none.
+View* findView(uint32_t id);
 
 // Once per frame, before its views are drawn: the blobs move to their places
 // at this frame's time, the caustics frame is picked, and the clock and the
@@ -127,10 +137,10 @@ SaverStatus setupScene(std::ostream& loadLog = std::cout);
 void startScenePrefetch();
 
 // The frames are drawn in a newly made GL context from now on: what they kept
-// of an earlier one is dropped without touching GL (glContextMade: the GL
-// state cache, the layers' texture set-ups, the scene's texture names, the
-// trail image). Every host calls it once its context is current, before the
-// scene is set up.
+// of an earlier one is dropped without touching GL (the GL state record, the
+// layers' texture set-ups, the scene's texture names, the views' trails and
+// which view GL holds). Every host calls it once its context is current,
+// before the scene is set up.
 void useNewGlContext();
 
 // How the trails survive the swap, chosen once when a GL context is made:
@@ -149,11 +159,11 @@ struct FrameStyle {
     bool wireframe = false;  // the surface's triangles as outlines; fade and trails as ever
 };
 
-// View index of the frame stepScene last made, into the current drawable:
-// its viewport, scissor and camera are loaded when another view's were, then
-// its trails, the fade and the surface seen by its camera. The host swaps
-// the drawable once every view in it is drawn.
-void drawView(uint32_t index, const FrameStyle& style = FrameStyle());
+// The view's image of the frame stepScene last made, into the current
+// drawable: its viewport, scissor and camera are loaded when another view's
+// were, then its trails, the fade and the surface seen by its camera. The
+// host swaps the drawable once every view in it is drawn.
+void drawView(View& view, const FrameStyle& style = FrameStyle());
 
 // One frame into the back buffer: stepScene, then every view; the host swaps it.
 void drawFrame(const FrameStyle& style = FrameStyle());

@@ -1,5 +1,7 @@
 #include "shell/scene_setup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -122,6 +124,23 @@ void drawBlobMotions()
             r = drawRandom();
         motion = blobMotionFromDraws(draws);
     }
+}
+
+Vector3 blobCentre(const BlobMotion& m, double t)
+{
+    return Vector3(float(std::sin((t + m.phase.x) * m.frequency.x) * m.amplitude.x),
+                   float(std::cos((t + m.phase.y) * m.frequency.y) * m.amplitude.y),
+                   float(std::sin((t + m.phase.z) * m.frequency.z) * m.amplitude.z));
+}
+
+void moveBlobs(double time) { moveBlobs(surface, time); }
+
+void moveBlobs(MetaballSurface& target, double time)
+{
+    // Set-up gives the surface one blob per motion entry; never read past them.
+    const uint32_t count = std::min<uint32_t>(target.blobCount, kBlobMotionCount);
+    for (uint32_t i = 0; i < count; ++i)
+        target.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
 }
 
 void startScenePrefetch()

@@ -2,11 +2,14 @@
 // window exists and before the first frame. Makes the Windows directory
 // current, loads and uploads the scene, gives the global surface its scene
 // values and draws the random motion of every blob. This header holds the
-// blob motion table it fills and the rules it fills it by.
+// blob motion table it fills, the rules it fills it by, and where the table
+// puts each blob at a given time.
 #pragma once
 
 #include "core/vector3.h"
 #include "shell/saver_core.h"
+
+class MetaballSurface;
 
 // The random path of one blob, drawn once by setupScene.
 struct BlobMotion {
@@ -35,3 +38,11 @@ BlobMotion blobMotionFromDraws(const int draws[kDrawsPerMotion]);
 
 // Fills blobMotions from rand(), entry 0 completely before entry 1.
 void drawBlobMotions();
+
+// Where a blob with this motion sits at the given time (cosine on y).
+Vector3 blobCentre(const BlobMotion& motion, double time);
+
+// Moves the surface's blobs (or another surface's, such as a worker's copy)
+// to their places at the given time.
+void moveBlobs(double time);
+void moveBlobs(MetaballSurface& target, double time);

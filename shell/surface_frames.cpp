@@ -1,29 +1,17 @@
 #include "shell/surface_frames.h"
 
+#include <memory>
+
 #include "camera/frustum.h"
 #include "core/worker_threads.h"
 #include "metaball/metaball_surface.h"
 #include "metaball/surface_worker.h"
-#include "shell/frame.h"
-#include "shell/saver_core.h"
+#include "shell/scene.h"
+#include "shell/scene_setup.h"
 
 namespace {
 
-struct SurfaceFrames {
-    bool decided = false;  // the setting has been read, or a caller chose
-    bool workerOn = true;
-    SurfaceWorker workers[kMaxViews];   // each makes its thread on its first job
-    SurfaceMesh ownMeshes[kMaxViews];   // the frames polygonised here
-    SurfaceFrameCounts counts;
-};
-
-SurfaceFrames& frames()
-{
-    static SurfaceFrames instance;
-    return instance;
-}
-
-void decideOnce(SurfaceFrames& f)
+void decideOnce(SurfaceFrameState& f)
 {
     if (f.decided)
         return;
@@ -31,28 +19,30 @@ void decideOnce(SurfaceFrames& f)
     f.workerOn = workerThreadsAllowed();
 }
 
-
-void dropJobs(SurfaceFrames& f)
+void dropJobs()
 {
-    for (SurfaceWorker& worker : f.workers)
-        worker.finish(surface, Frustum());
+    for (View& view : scene.views)
+        if (view.surface)
+            view.surface->worker.finish(surface, Frustum());
 }
 
 }  // namespace
 
-const SurfaceMesh& polygoniseView(uint32_t view, const Frustum& frustum, double nextTime)
+const SurfaceMesh& polygoniseView(View& view, const Frustum& frustum, double nextTime)
 {
-    SurfaceFrames& f = frames();
+    SurfaceFrameState& f = scene.surfaceFrames;
     decideOnce(f);
-    SurfaceWorker& worker = f.workers[view];
+    if (!view.surface)
+        view.surface = std::make_unique<ViewSurface>();
+    SurfaceWorker& worker = view.surface->worker;
     const bool jobInHand = worker.jobInHand();
     const SurfaceMesh* mesh = worker.finish(surface, frustum);
     if (mesh != nullptr) {
         ++f.counts.fromWorker;
     } else {
         ++(jobInHand ? f.counts.polygonisedAgain : f.counts.withoutWorker);
-        surface.polygoniseHere(frustum, f.ownMeshes[view]);
-        mesh = &f.ownMeshes[view];
+        surface.polygoniseHere(frustum, view.surface->ownMesh);
+        mesh = &view.surface->ownMesh;
     }
     if (f.workerOn) {
         MetaballSurface& next = worker.nextInputs();
@@ -63,21 +53,21 @@ const SurfaceMesh& polygoniseView(uint32_t view, const Frustum& frustum, double 
     return *mesh;
 }
 
-SurfaceFrameCounts surfaceFrameCounts() { return frames().counts; }
+SurfaceFrameCounts surfaceFrameCounts() { return scene.surfaceFrames.counts; }
 
-void resetSurfaceFrameCounts() { frames().counts = SurfaceFrameCounts(); }
+void resetSurfaceFrameCounts() { scene.surfaceFrames.counts = SurfaceFrameCounts(); }
 
 void useSurfaceWorker(bool on)
 {
-    SurfaceFrames& f = frames();
+    SurfaceFrameState& f = scene.surfaceFrames;
     f.decided = true;
     f.workerOn = on;
-    dropJobs(f);
+    dropJobs();
 }
 
 bool surfaceWorkerInUse()
 {
-    SurfaceFrames& f = frames();
+    SurfaceFrameState& f = scene.surfaceFrames;
     decideOnce(f);
     return f.workerOn;
 }

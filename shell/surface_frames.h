@@ -17,12 +17,13 @@
 
 class Frustum;
 class SurfaceMesh;
+struct View;
 
 // The mesh of the global surface as it stands now (its blobs moved for this
 // frame) through the view's frustum; then the view's job for the frame at
-// nextTime is started. The mesh stays as it is until the view's next call.
-// view must be below kMaxViews.
-const SurfaceMesh& polygoniseView(uint32_t view, const Frustum& frustum, double nextTime);
+// nextTime is started on the view's own worker. The mesh stays as it is
+// until the view's next call.
+const SurfaceMesh& polygoniseView(View& view, const Frustum& frustum, double nextTime);
 
 // How the views' frames got their meshes since the start (or the last reset).
 struct SurfaceFrameCounts {
@@ -32,6 +33,14 @@ struct SurfaceFrameCounts {
 };
 SurfaceFrameCounts surfaceFrameCounts();
 void resetSurfaceFrameCounts();
+
+// Whether the workers run (decided from the setting at the first frame, or
+// by a caller), and the counts; part of the scene (shell/scene.h).
+struct SurfaceFrameState {
+    bool decided = false;
+    bool workerOn = true;
+    SurfaceFrameCounts counts;
+};
 
 // For tests and benchmarks: the workers on or off from now on, whatever
 // MORVA_WORKERS says; the jobs in hand are dropped either way.

@@ -10,7 +10,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 BUILD="$ROOT/build"
-MORVA="$BUILD/shell/morva"
+MORVA="$BUILD/morva"
 mkdir -p "$BUILD"
 LOG="$BUILD/run-saver.log"
 : >"$LOG"

@@ -17,7 +17,7 @@ libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb x11-utils im
 pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
 libclang-rt-14-dev openbox dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
-lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype"
+lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype cage"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # show_log_tail <what failed>: the end of $LOG, after a failed quiet step.

@@ -7,7 +7,7 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$1
-MORVA="$ROOT/build/shell/morva"
+MORVA="$ROOT/build/morva"
 RUNTIME=$(mktemp -d /tmp/morva-wayland-shot.XXXXXX)
 SWAY_PID=
 trap '[ -z "$SWAY_PID" ] || kill $SWAY_PID 2>/dev/null || true; rm -rf "$RUNTIME"' EXIT INT TERM

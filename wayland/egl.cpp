@@ -1,7 +1,8 @@
 // EGL on the session's Wayland display: a desktop OpenGL context (the
 // compatibility profile, where the fixed-function drawing of the scene
 // works as under GLX) on a configuration without alpha, so that the
-// compositor never blends the fade's alpha with what lies below the saver.
+// compositor never blends the fade's alpha with what lies below the saver,
+// and with eight bits a channel, the buffer every compositor reads.
 
 #include <cstring>
 #include <vector>
@@ -46,8 +47,30 @@ EGLint configAttribute(EGLDisplay display, EGLConfig config, EGLint attribute)
     return value;
 }
 
-// The first configuration without alpha, one that can preserve the back
-// buffer across swaps before any other. Null when none has no alpha.
+bool keepsBackBuffer(EGLDisplay display, EGLConfig config)
+{
+    return (configAttribute(display, config, EGL_SURFACE_TYPE) & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0;
+}
+
+// How well a configuration suits the saver, higher better; below zero for
+// one with alpha, which the compositor would blend. Eight bits a channel
+// come first: EGL lists the deepest colour first (Mesa's 10-bit
+// XRGB2101010 before XRGB8888), and a compositor may take such a buffer
+// and show none of it (weston 10's headless output stays black), while the
+// scene is drawn in eight bits a channel anyway. Among equals, one that can
+// preserve the back buffer across swaps.
+int configRank(EGLDisplay display, EGLConfig config)
+{
+    if (configAttribute(display, config, EGL_ALPHA_SIZE) != 0)
+        return -1;
+    const bool eightBits = configAttribute(display, config, EGL_RED_SIZE) == 8 &&
+                           configAttribute(display, config, EGL_GREEN_SIZE) == 8 &&
+                           configAttribute(display, config, EGL_BLUE_SIZE) == 8;
+    return (eightBits ? 2 : 0) + (keepsBackBuffer(display, config) ? 1 : 0);
+}
+
+// The best configuration by configRank, the first of EGL's order among
+// equals. Null when every one has alpha.
 EGLConfig opaqueConfig(EGLDisplay display, bool& preserved)
 {
     EGLint count = 0;
@@ -56,16 +79,16 @@ EGLConfig opaqueConfig(EGLDisplay display, bool& preserved)
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(display, kConfigRequest, configs.data(), count, &count);
     EGLConfig chosen = nullptr;
+    int chosenRank = -1;
     for (EGLConfig config : configs) {
-        if (configAttribute(display, config, EGL_ALPHA_SIZE) != 0)
-            continue;
-        const bool keeps =
-            (configAttribute(display, config, EGL_SURFACE_TYPE) & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0;
-        if (chosen == nullptr || (keeps && !preserved)) {
+        const int rank = configRank(display, config);
+        if (rank > chosenRank) {
             chosen = config;
-            preserved = keeps;
+            chosenRank = rank;
         }
     }
+    if (chosen != nullptr)
+        preserved = keepsBackBuffer(display, chosen);
     return chosen;
 }
 

@@ -1,8 +1,7 @@
 // The seat's keyboard and pointer, bound whenever the seat gains them and
 // released when it loses them, turned into the session's input events: a
 // key or a button going down, a turn of the wheel, and where the pointer is
-// in the compositor's space (the view's output place plus the position on
-// the surface). The pointer's image is hidden over every view.
+// in the compositor's space (the surface's place plus the position on it). The pointer's image is hidden over every view.
 #include <unistd.h>
 
 #include "wayland/wayland_internal.h"
@@ -25,8 +24,9 @@ void notePointerAt(WaylandSession& session, wl_fixed_t sx, wl_fixed_t sy)
     const Output* over = session.seat.pointerOver;
     if (over == nullptr)
         return;
-    note(session, WaylandInputKind::PointerAt, over->x + wl_fixed_to_int(sx),
-         over->y + wl_fixed_to_int(sy));
+    int32_t x = 0, y = 0;
+    surfaceOrigin(session, *over, x, y);
+    note(session, WaylandInputKind::PointerAt, x + wl_fixed_to_int(sx), y + wl_fixed_to_int(sy));
 }
 
 // ---- Pointer ------------------------------------------------------------

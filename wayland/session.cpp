@@ -83,7 +83,12 @@ void xdgOutputPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
     output.placedByXdgOutput = true;
 }
 
-void xdgOutputSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void xdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height)
+{
+    Output& output = *static_cast<Output*>(data);
+    output.logicalWidth = width;
+    output.logicalHeight = height;
+}
 void xdgOutputDone(void*, zxdg_output_v1*) {}
 void xdgOutputName(void* data, zxdg_output_v1*, const char* name)
 {
@@ -427,6 +432,7 @@ bool pumpWaylandSession(WaylandSession* session, int waitMs)
     }
     if (wl_display_dispatch_pending(display) < 0)
         return connectionLost(*session);
+    followSpanningSurface(*session);
     judgeClosedViews(*session);
     if (wl_display_get_error(display) != 0)
         return connectionLost(*session);
@@ -439,23 +445,7 @@ std::string waylandConnectionFailure(const WaylandSession* session) { return ses
 
 std::vector<WaylandView> waylandViews(const WaylandSession* session)
 {
-    std::vector<WaylandView> views;
-    for (const std::unique_ptr<Output>& output : session->outputs) {
-        const OutputView& view = output->view;
-        if (!view.configured || view.closed)
-            continue;
-        WaylandView shown;
-        shown.id = output->id;
-        shown.name = output->name;
-        shown.x = output->x;
-        shown.y = output->y;
-        shown.scale = view.appliedScale > 0 ? view.appliedScale : 1;
-        shown.width = view.logicalWidth * shown.scale;
-        shown.height = view.logicalHeight * shown.scale;
-        shown.readyForFrame = outputViewReady(*output);
-        views.push_back(shown);
-    }
-    return views;
+    return listOutputViews(*session);
 }
 
 std::vector<WaylandInputEvent> takeWaylandInput(WaylandSession* session)
@@ -465,9 +455,9 @@ std::vector<WaylandInputEvent> takeWaylandInput(WaylandSession* session)
     return input;
 }
 
-bool makeViewCurrent(WaylandSession* session, uint32_t id)
+bool makeViewCurrent(WaylandSession* session, uint32_t surface)
 {
-    Output* output = outputWithId(*session, id);
+    Output* output = outputWithId(*session, surface);
     if (output == nullptr || output->view.eglSurface == EGL_NO_SURFACE)
         return false;
     EglState& egl = session->egl;
@@ -481,9 +471,9 @@ bool makeViewCurrent(WaylandSession* session, uint32_t id)
     return true;
 }
 
-bool viewStartsFromLastFrame(WaylandSession* session, uint32_t id)
+bool viewStartsFromLastFrame(WaylandSession* session, uint32_t surface)
 {
-    const Output* output = outputWithId(*session, id);
+    const Output* output = outputWithId(*session, surface);
     if (!session->egl.bufferAge || output == nullptr || output->view.eglSurface == EGL_NO_SURFACE)
         return false;
     EGLint age = 0;
@@ -491,9 +481,9 @@ bool viewStartsFromLastFrame(WaylandSession* session, uint32_t id)
            age == 1;
 }
 
-bool presentView(WaylandSession* session, uint32_t id)
+bool presentView(WaylandSession* session, uint32_t surface)
 {
-    Output* output = outputWithId(*session, id);
+    Output* output = outputWithId(*session, surface);
     if (output == nullptr || output->view.eglSurface == EGL_NO_SURFACE)
         return false;
     OutputView& view = output->view;

@@ -1,12 +1,18 @@
 // One view per output: its surface, the role that puts it over the whole
 // output (a layer-shell overlay, else a fullscreen xdg toplevel), its EGL
-// window surface at the output's scale, and the frame callbacks that pace it.
+// window surface at the output's scale, and the frame callbacks that pace it;
+// and the views as the shell sees them, several in one surface where the
+// compositor lays a toplevel over all of its outputs.
 //
 // Sections:
 //   Size and scale
+//   The layout
 //   Layer-shell surfaces
 //   The xdg fallback
 //   Making and destroying a view
+//   The views as the shell sees them
+#include <algorithm>
+
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -22,6 +28,17 @@ constexpr uint32_t kBufferScaleVersion = 3;  // wl_surface.set_buffer_scale
 // ---- Size and scale -----------------------------------------------------
 
 int32_t scaleOf(const Output& output) { return output.scale > 0 ? output.scale : 1; }
+
+// The output's size in the compositor's space: xdg-output's, which knows
+// the output's transform, else its mode at its scale.
+int32_t logicalWidthOf(const Output& output)
+{
+    return output.logicalWidth > 0 ? output.logicalWidth : output.modeWidth / scaleOf(output);
+}
+int32_t logicalHeightOf(const Output& output)
+{
+    return output.logicalHeight > 0 ? output.logicalHeight : output.modeHeight / scaleOf(output);
+}
 
 void setOpaqueRegion(WaylandSession& session, OutputView& view)
 {
@@ -56,6 +73,57 @@ void applySize(WaylandSession& session, Output& output)
     view.configured = view.eglSurface != EGL_NO_SURFACE;
 }
 
+// ---- The layout ---------------------------------------------------------
+
+// The smallest rectangle holding every output that has described itself,
+// in the compositor's space.
+struct Bounds {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+Bounds layoutBounds(const WaylandSession& session)
+{
+    Bounds bounds;
+    bool any = false;
+    int32_t right = 0, bottom = 0;
+    for (const std::unique_ptr<Output>& output : session.outputs) {
+        if (!output->done || logicalWidthOf(*output) <= 0 || logicalHeightOf(*output) <= 0)
+            continue;
+        const int32_t outputRight = output->x + logicalWidthOf(*output);
+        const int32_t outputBottom = output->y + logicalHeightOf(*output);
+        bounds.x = any ? std::min(bounds.x, output->x) : output->x;
+        bounds.y = any ? std::min(bounds.y, output->y) : output->y;
+        right = any ? std::max(right, outputRight) : outputRight;
+        bottom = any ? std::max(bottom, outputBottom) : outputBottom;
+        any = true;
+    }
+    bounds.width = right - bounds.x;
+    bounds.height = bottom - bounds.y;
+    return bounds;
+}
+
+// Whether the output's toplevel was sized to the whole layout, larger than
+// the output itself: the compositor lays it over every output.
+bool spansLayout(const WaylandSession& session, const Output& output)
+{
+    const OutputView& view = output.view;
+    if (view.toplevel == nullptr || !view.configured || view.closed)
+        return false;
+    const Bounds layout = layoutBounds(session);
+    return view.logicalWidth == layout.width && view.logicalHeight == layout.height &&
+           (layout.width > logicalWidthOf(output) || layout.height > logicalHeightOf(output));
+}
+
+// The surface drawn for every output when the toplevels span the layout:
+// the first output's that does. Null when none does.
+const Output* spanningSurface(const WaylandSession& session)
+{
+    for (const std::unique_ptr<Output>& output : session.outputs)
+        if (spansLayout(session, *output))
+            return output.get();
+    return nullptr;
+}
+
 // ---- Layer-shell surfaces -----------------------------------------------
 
 void layerConfigure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial,
@@ -66,8 +134,8 @@ void layerConfigure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t se
     OutputView& view = output.view;
     // Anchored to every edge, the compositor always gives the size; a zero
     // is answered with the output's own.
-    view.logicalWidth = width > 0 ? int32_t(width) : output.modeWidth / scaleOf(output);
-    view.logicalHeight = height > 0 ? int32_t(height) : output.modeHeight / scaleOf(output);
+    view.logicalWidth = width > 0 ? int32_t(width) : logicalWidthOf(output);
+    view.logicalHeight = height > 0 ? int32_t(height) : logicalHeightOf(output);
     applySize(*output.session, output);
 }
 
@@ -114,10 +182,22 @@ void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
     OutputView& view = output.view;
     xdg_surface_ack_configure(surface, serial);
     // Fullscreen on an output, a size of zero leaves it to the client: the
-    // output's, which the compositor then shows without borders.
-    view.logicalWidth = view.pendingWidth > 0 ? view.pendingWidth : output.modeWidth / scaleOf(output);
-    view.logicalHeight =
-        view.pendingHeight > 0 ? view.pendingHeight : output.modeHeight / scaleOf(output);
+    // output's, which the compositor then shows without borders. The
+    // whole layout's is kept (the surface then holds every output's view);
+    // any other size beyond the output's would frame the view for a shape
+    // no output has, so it too is answered with the output's own, which a
+    // fullscreen toplevel may always be.
+    const int32_t outputWidth = logicalWidthOf(output), outputHeight = logicalHeightOf(output);
+    int32_t width = view.pendingWidth > 0 ? view.pendingWidth : outputWidth;
+    int32_t height = view.pendingHeight > 0 ? view.pendingHeight : outputHeight;
+    const Bounds layout = layoutBounds(*output.session);
+    if ((width > outputWidth || height > outputHeight) &&
+        (width != layout.width || height != layout.height)) {
+        width = outputWidth;
+        height = outputHeight;
+    }
+    view.logicalWidth = width;
+    view.logicalHeight = height;
     applySize(*output.session, output);
 }
 
@@ -168,7 +248,7 @@ void createOutputView(WaylandSession& session, Output& output)
 
 void outputViewFollowsOutput(WaylandSession& session, Output& output)
 {
-    if (output.view.surface == nullptr)
+    if (output.view.surface == nullptr && !output.covered)
         createOutputView(session, output);
     else if (output.view.configured && output.view.appliedScale != scaleOf(output))
         applySize(session, output);
@@ -209,4 +289,76 @@ void requestNextFrame(OutputView& view)
 {
     view.frameCallback = wl_surface_frame(view.surface);
     wl_callback_add_listener(view.frameCallback, &kFrameListener, &view);
+}
+
+// A spanning toplevel other than the first is destroyed rather than left
+// without frames: it may have been mapped already (cage sizes the first
+// configure to the output, the next to the layout), and its last buffer,
+// laid over the layout's corner, would hide part of the one drawn.
+void followSpanningSurface(WaylandSession& session)
+{
+    const Output* spanning = spanningSurface(session);
+    for (const std::unique_ptr<Output>& output : session.outputs) {
+        if (spanning != nullptr && output.get() != spanning && spansLayout(session, *output)) {
+            destroyOutputView(session, output->view);
+            output->covered = true;
+        } else if (spanning == nullptr && output->covered) {
+            output->covered = false;
+            outputViewFollowsOutput(session, *output);
+        }
+    }
+}
+
+// ---- The views as the shell sees them -----------------------------------
+
+void surfaceOrigin(const WaylandSession& session, const Output& output, int32_t& x, int32_t& y)
+{
+    x = output.x;
+    y = output.y;
+    if (spansLayout(session, output)) {
+        const Bounds layout = layoutBounds(session);
+        x = layout.x;
+        y = layout.y;
+    }
+}
+
+// An output whose toplevel spans the layout, or is not configured yet, is
+// shown by the spanning surface, at its place in the layout; the others'
+// spanning toplevels get no buffer and stay unmapped. Any other output
+// shows its own surface.
+std::vector<WaylandView> listOutputViews(const WaylandSession& session)
+{
+    const Output* spanning = spanningSurface(session);
+    const Bounds layout = layoutBounds(session);
+    std::vector<WaylandView> views;
+    for (const std::unique_ptr<Output>& output : session.outputs) {
+        const OutputView& own = output->view;
+        const bool ownShown = own.configured && !own.closed;
+        const bool inSpanning = spanning != nullptr && output->done &&
+                                (!ownShown || spansLayout(session, *output));
+        if (!ownShown && !inSpanning)
+            continue;
+        const Output& holder = inSpanning ? *spanning : *output;
+        WaylandView shown;
+        shown.id = output->id;
+        shown.surface = holder.id;
+        shown.name = output->name;
+        shown.x = output->x;
+        shown.y = output->y;
+        shown.scale = holder.view.appliedScale > 0 ? holder.view.appliedScale : 1;
+        shown.surfaceWidth = holder.view.logicalWidth * shown.scale;
+        shown.surfaceHeight = holder.view.logicalHeight * shown.scale;
+        if (inSpanning) {
+            shown.surfaceX = (output->x - layout.x) * shown.scale;
+            shown.surfaceY = (output->y - layout.y) * shown.scale;
+            shown.width = logicalWidthOf(*output) * shown.scale;
+            shown.height = logicalHeightOf(*output) * shown.scale;
+        } else {
+            shown.width = shown.surfaceWidth;
+            shown.height = shown.surfaceHeight;
+        }
+        shown.readyForFrame = outputViewReady(holder);
+        views.push_back(shown);
+    }
+    return views;
 }

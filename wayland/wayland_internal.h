@@ -56,8 +56,10 @@ struct Output {
     int32_t x = 0, y = 0;             // logical place (xdg-output, else the output's geometry)
     bool placedByXdgOutput = false;
     int32_t modeWidth = 0, modeHeight = 0;  // current mode, in pixels
+    int32_t logicalWidth = 0, logicalHeight = 0;  // xdg-output's size, when it gives one
     int32_t scale = 1;
     bool done = false;  // the output has described itself at least once
+    bool covered = false;  // shown by another output's surface spanning the layout: no view of its own
     OutputView view;
 };
 
@@ -96,9 +98,19 @@ struct WaylandSession {
 
 // views.cpp: an output's view, made once the output has described itself.
 void createOutputView(WaylandSession& session, Output& output);
+// Every output's view as waylandViews gives them.
+std::vector<WaylandView> listOutputViews(const WaylandSession& session);
+// Where the top-left corner of the output's surface lies in the
+// compositor's space (logical): the output's place, or the layout's corner
+// for a surface spanning every output.
+void surfaceOrigin(const WaylandSession& session, const Output& output, int32_t& x, int32_t& y);
 void destroyOutputView(WaylandSession& session, OutputView& view);
 // The output's scale or size changed: the view follows.
 void outputViewFollowsOutput(WaylandSession& session, Output& output);
+// After the compositor's events: of the toplevels spanning the layout only
+// the first stays, the others' outputs are covered by it; once none spans,
+// the covered outputs get views of their own again.
+void followSpanningSurface(WaylandSession& session);
 bool outputViewReady(const Output& output);
 // Before a swap: the compositor's next frame callback clears frameCallback.
 void requestNextFrame(OutputView& view);

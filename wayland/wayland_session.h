@@ -12,6 +12,14 @@
 // change size while the session runs are followed: a view appears, goes, or
 // reports its new size (and the frame that follows must start from black).
 //
+// A compositor that sizes the fullscreen toplevels to the whole layout of
+// its outputs rather than to one output (cage) lays each over all of them
+// from the layout's corner: one such surface then holds a view for each
+// output, each at that output's place in it, and the others stay unmapped
+// until the one drawn goes with its output. A toplevel made larger than its
+// output in any other way is given a buffer of the output's own size, which
+// a fullscreen toplevel may always be.
+//
 // Frames are paced by the compositor: a view is ready for a frame once its
 // surface is configured and the compositor has asked for the next frame
 // (the frame callback of the last one); swaps never wait (swap interval 0).
@@ -29,14 +37,18 @@
 
 struct WaylandSession;  // opaque: display, globals, outputs, surfaces, EGL
 
-// One output's view as the session knows it now.
+// One output's view as the session knows it now, and the surface it is
+// drawn into: its own, or one spanning every output.
 struct WaylandView {
     uint32_t id = 0;
+    uint32_t surface = 0;           // the id of the view whose surface holds this one (its own id, mostly)
     std::string name;               // the output's ("HEADLESS-1"), empty when not known
     int32_t x = 0, y = 0;           // the output's place in the compositor's space (logical)
-    int32_t width = 0, height = 0;  // the buffer, in pixels (logical size times scale)
+    int32_t width = 0, height = 0;  // the view, in pixels (logical size times scale)
+    int32_t surfaceX = 0, surfaceY = 0;            // the view's place in the surface, in pixels
+    int32_t surfaceWidth = 0, surfaceHeight = 0;   // the surface's buffer, in pixels
     int32_t scale = 1;
-    bool readyForFrame = false;     // configured, and no frame of it still waits to be shown
+    bool readyForFrame = false;     // configured, and no frame of its surface still waits to be shown
 };
 
 // What the seat and the surfaces said since the last take. Positions are in
@@ -80,15 +92,18 @@ bool pumpWaylandSession(WaylandSession* session, int waitMs);
 // A sentence on how the connection was lost, once it has been.
 std::string waylandConnectionFailure(const WaylandSession* session);
 
+// Each output's view, in the outputs' order; the views of one surface are
+// drawn together, between one makeViewCurrent and one presentView.
 std::vector<WaylandView> waylandViews(const WaylandSession* session);
 std::vector<WaylandInputEvent> takeWaylandInput(WaylandSession* session);
 
-// Makes the context current on the view's surface; false when the view has
-// gone or EGL refuses.
-bool makeViewCurrent(WaylandSession* session, uint32_t id);
-// With EGL_EXT_buffer_age, for the view made current: whether its back
+// These three take a view's `surface`.
+// Makes the context current on the surface; false when the view has gone
+// or EGL refuses.
+bool makeViewCurrent(WaylandSession* session, uint32_t surface);
+// With EGL_EXT_buffer_age, for the surface made current: whether its back
 // buffer holds the frame last shown there (age 1). False without it.
-bool viewStartsFromLastFrame(WaylandSession* session, uint32_t id);
-// Shows the frame drawn into the current view: asks for the next frame
+bool viewStartsFromLastFrame(WaylandSession* session, uint32_t surface);
+// Shows the frame drawn into the current surface: asks for the next frame
 // callback and swaps. False when EGL refuses the swap.
-bool presentView(WaylandSession* session, uint32_t id);
+bool presentView(WaylandSession* session, uint32_t surface);

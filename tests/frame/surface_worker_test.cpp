@@ -23,6 +23,7 @@
 #include "shell/frame.h"
 #include "shell/scene_setup.h"
 #include "shell/surface_frames.h"
+#include "shell/views.h"
 #include "support/gl_trace.h"
 
 namespace {
@@ -74,7 +75,7 @@ struct WorkerFrames : testing::Test {
     bool frameMatchesPlain(double time, double nextTime)
     {
         moveBlobs(time);
-        const SurfaceMesh& mesh = polygoniseView(0, camera.frustum, nextTime);
+        const SurfaceMesh& mesh = polygoniseView(view, camera.frustum, nextTime);
         glTrace.clear();
         surface.submit(mesh);
         submitted.swap(glTrace.calls);
@@ -83,6 +84,7 @@ struct WorkerFrames : testing::Test {
         return sameCalls(submitted, glTrace.calls);
     }
     std::vector<GlTraceCall> submitted;
+    View view;
 };
 
 TEST_F(WorkerFrames, EveryFrameIsThePlainPolygonisersWithTabAndResizes)
@@ -126,11 +128,12 @@ TEST_F(WorkerFrames, TwoViewsEachGetTheirOwnCamerasSurface)
         c.apply();  // its frustum; GL's matrices are only recorded
     }
     constexpr int kViewFrames = 60;
+    View views[2];
     double time = 0;
     for (int frame = 0; frame < kViewFrames; ++frame) {
         moveBlobs(time);
         for (uint32_t view = 0; view < 2; ++view) {
-            const SurfaceMesh& mesh = polygoniseView(view, cameras[view].frustum, time + kFrameTimeStep);
+            const SurfaceMesh& mesh = polygoniseView(views[view], cameras[view].frustum, time + kFrameTimeStep);
             glTrace.clear();
             surface.submit(mesh);
             submitted.swap(glTrace.calls);

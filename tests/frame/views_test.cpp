@@ -20,7 +20,9 @@
 #include "platform/gl_window.h"
 #include "shell/frame.h"
 #include "shell/saver_core.h"
+#include "shell/scene.h"
 #include "shell/scene_setup.h"
+#include "shell/surface_frames.h"
 #include "shell/views.h"
 #include "support/read_back.h"
 
@@ -166,18 +168,26 @@ TEST_F(Views, EachViewShowsWhatItsSizeShowsAloneAndTheyDiffer)
 }
 
 // The portrait rule (tests/shell/view_test.cpp) holds for every view: each
-// is framed as a window of its size alone, wherever it lies.
+// is framed as a window of its size alone, wherever it lies, and draws with
+// its own camera, leaving the scene camera as the window's size set it.
 TEST_F(Views, EachViewIsFramedAsAWindowOfItsSize)
 {
     for (const ViewPlace& p : {kLandscape, kPortrait}) {
         resizeView(p.width, int32_t(p.height));
         const Camera alone = camera;
         startWith({kLandscape, kPortrait});
-        drawView(p.x == 0 ? 0 : 1);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(camera.projection.m[i], alone.projection.m[i]) << p.width << "x" << p.height;
+        View& view = scene.views[p.x == 0 ? 0 : 1];
+        View& other = scene.views[p.x == 0 ? 1 : 0];
+        drawView(other);
+        drawView(view);
+        GLfloat projection[16];  // GL's is column-major, the camera's row-major
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(projection[(i % 4) * 4 + i / 4], alone.projection.m[i]) << p.width << "x" << p.height;
+            EXPECT_EQ(camera.projection.m[i], alone.projection.m[i]) << "the scene camera is left alone";
+        }
         for (int i = 0; i < kPlaneCount; ++i)
-            EXPECT_EQ(camera.frustum.planes[i].d, alone.frustum.planes[i].d);
+            EXPECT_EQ(view.camera.frustum.planes[i].d, alone.frustum.planes[i].d);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], p.x);
@@ -257,7 +267,7 @@ TEST_F(Views, EachViewCullsAgainstItsOwnFrustum)
         {"behind the eye", 0, 0, -1e6f, false},
     };
     for (uint32_t i = 0; i < viewCount(); ++i) {
-        const Frustum& frustum = loadView(i).camera.frustum;
+        const Frustum& frustum = loadView(scene.views[i]).camera.frustum;
         for (const Cell& c : cells) {
             SCOPED_TRACE(std::string(c.where) + ", view " + std::to_string(i));
             BoundingBox box;
@@ -268,16 +278,53 @@ TEST_F(Views, EachViewCullsAgainstItsOwnFrustum)
     }
 }
 
-TEST_F(Views, PlacesWithoutAreaAndPastTheLimitAreLeftOut)
+// As many views as places, however many: a grid of eighteen, each lit
+// with the scene and each the same picture, as views of one size are.
+TEST_F(Views, EveryPlaceWithAreaGetsAViewWithoutLimit)
 {
-    std::vector<ViewPlace> places(kMaxViews + 3, kSquareLeft);
-    places[1].width = 0;
-    startWith(places);
-    EXPECT_EQ(viewCount(), kMaxViews);
+    constexpr int kColumns = 6, kRows = 3, kSide = 40;
+    std::vector<ViewPlace> places;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            places.push_back(place(column * kSide, row * kSide, kSide, kSide));
+    std::vector<ViewPlace> withEmpty = places;
+    withEmpty.insert(withEmpty.begin() + 1, place(0, 0, 0, 0));
+    startWith(withEmpty);
+    ASSERT_EQ(viewCount(), places.size()) << "the place without area is left out";
+    EXPECT_EQ(viewPlace(uint32_t(places.size() - 1)), places.back());
+    drawFrames(kFrames);
+    const Pixels first = pixelsOf(places.front());
+    EXPECT_GT(litFraction(first, kLitThreshold), 0.02);
+    for (const ViewPlace& p : places) {
+        SCOPED_TRACE(testing::Message() << "view at " << p.x << "," << p.y);
+        EXPECT_PRED2(alike, pixelsOf(p), first);
+    }
+
     const ViewPlace empty[] = {place(0, 0, 0, 0)};
     placeViews(empty, 1);
-    EXPECT_EQ(viewCount(), kMaxViews) << "no place with area: the views stay";
-    EXPECT_EQ(viewPlace(kMaxViews).width, 0u);
+    EXPECT_EQ(viewCount(), places.size()) << "no place with area: the views stay";
+    EXPECT_EQ(viewPlace(uint32_t(places.size())).width, 0u);
+}
+
+// A host names its views by id and finds them by it; placed again in
+// another order (outputs listed anew), each view moves whole, its worker
+// with it, so the worker's mesh still fits its view's frame.
+TEST_F(Views, PlacedInAnotherOrderEachViewKeepsItsWorker)
+{
+    ViewPlace a = kLandscape, b = kPortrait;
+    a.id = 7;
+    b.id = 9;
+    useSurfaceWorker(true);
+    startWith({a, b});
+    ASSERT_EQ(findView(7), &scene.views[0]);
+    EXPECT_EQ(findView(8), nullptr);
+    drawFrames(3);
+    resetSurfaceFrameCounts();
+    placeViews(std::vector<ViewPlace>{b, a}.data(), 2);
+    ASSERT_EQ(findView(9), &scene.views[0]);
+    drawFrame();
+    EXPECT_EQ(surfaceFrameCounts().fromWorker, 2u);
+    EXPECT_EQ(surfaceFrameCounts().polygonisedAgain, 0u);
 }
 
 }  // namespace

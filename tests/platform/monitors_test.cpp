@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 std::vector<MonitorArea> kept(std::vector<MonitorArea> monitors)
 {
-    monitors.resize(dropEnclosedMonitors(monitors.data(), uint32_t(monitors.size())));
+    dropEnclosedMonitors(monitors);
     return monitors;
 }
 
@@ -74,7 +74,7 @@ TEST(Monitors, RandrMonitorsAsLaidOutClippedToTheScreen)
 
     const MonitorLayout layout = readMonitorLayout();
     EXPECT_STREQ(layout.source, "RandR");
-    ASSERT_EQ(layout.count, 3u);
+    ASSERT_EQ(layout.monitors.size(), 3u);
     EXPECT_EQ(layout.monitors[0], (MonitorArea{0, 0, 1024, 768}));
     EXPECT_EQ(layout.monitors[1], (MonitorArea{1024, 0, 600, 1024}));
     EXPECT_EQ(layout.monitors[2], (MonitorArea{800, 700, 400, 324}));
@@ -88,7 +88,7 @@ TEST(Monitors, WithoutRandrOrXineramaTheScreenIsTheMonitor)
     ScopedEnvironment display("DISPLAY", server.display().c_str());
     const MonitorLayout layout = readMonitorLayout();
     EXPECT_STREQ(layout.source, "screen");
-    ASSERT_EQ(layout.count, 1u);
+    ASSERT_EQ(layout.monitors.size(), 1u);
     EXPECT_EQ(layout.monitors[0], (MonitorArea{0, 0, 800, 600}));
 }
 

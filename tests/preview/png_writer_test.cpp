@@ -9,7 +9,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
-#include "tools/preview/png_writer.h"
+#include "hosts/preview/png_writer.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
+#include "shader/layer_registry.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
 #include "support/gl_record_fixture.h"
@@ -172,6 +173,7 @@ TEST_F(ApplyCalls, CachingOffOrANewContextSendsEverythingAgain)
     EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));
 
     glContextMade();
+    layerRegistry.forgetConfigured();
     EXPECT_FALSE(static_cast<TextureLayer*>(s.layers[0])->configured);
     EXPECT_EQ(callsMadeBy([&] { s.apply(); }), everything);
     EXPECT_EQ(callsMadeBy([&] { s.apply(); }), (Calls{"glDisable(GL_BLEND)"}));

@@ -13,6 +13,7 @@
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "platform/gl_window.h"
+#include "shader/layer_registry.h"
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
 #include "support/read_back.h"
@@ -88,8 +89,10 @@ protected:
     {
         window = openGlWindow(kSize, kSize, "shader apply test");
         ASSERT_NE(window, nullptr);
-        // The cache describes one context: a fresh context, a fresh cache.
+        // The cache describes one context: a fresh context, a fresh cache,
+        // and no layer's set-up sent to it yet.
         glContextMade();
+        layerRegistry.forgetConfigured();
         renderDevice.multitextureAvailable = 0;
         renderDevice.activeTexture = nullptr;
         red = solidTexture(255, 0, 0);

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/morva/saver_main.h"
+#include "hosts/x11/window.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "shell/entry.h"
-#include "shell/window.h"
+#include "shell/saver_mode.h"
 #include "support/environment.h"
 #include "support/window_class.h"
 

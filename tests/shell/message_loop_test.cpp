@@ -20,12 +20,12 @@
 
 #include <GL/gl.h>
 
+#include "hosts/x11/window.h"
+#include "hosts/x11/x11_saver.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "shell/entry.h"
 #include "shell/frame.h"
-#include "shell/window.h"
 #include "support/commands.h"
 #include "support/environment.h"
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "shell/pacing.h"
+#include "hosts/x11/pacing.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 // never resets, so the layout stays while clients come and go). Each
 // monitor shows the whole scene framed for its own shape: two equal monitors
 // one picture, a landscape one beside a portrait one two pictures that do not
-// run on across their edge; what no monitor shows is never drawn; and
-// monitors added and removed while the saver runs are followed. What the
+// run on across their edge; what no monitor shows is never drawn; eighteen
+// monitors each covered; and monitors added and removed while the saver runs
+// are followed. What the
 // screen shows is read back with ImageMagick's import.
 #include <gtest/gtest.h>
 
@@ -229,6 +230,41 @@ TEST(SaverOnMonitors, LandscapeBesidePortraitEachFramedForItsShapeNothingElseDra
     const double edge = columnStep(s, 799, 800, 0, 599);
     const double within = std::max(columnStep(s, 797, 798, 0, 599), columnStep(s, 801, 802, 0, 599));
     EXPECT_GT(edge, 3 * within + 2) << "edge " << edge << ", within " << within;
+    saver->signal(SIGTERM);
+    EXPECT_EQ(saver->waitForExit(), 0) << saver->errors();
+}
+
+// ---- Many monitors --------------------------------------------------------
+
+// Eighteen equal monitors in a grid: every one shows the scene, and all show
+// one picture (views of one size do), however many there are.
+TEST(SaverOnMonitors, EighteenMonitorsAreEachCovered)
+{
+    constexpr int kColumns = 6, kRows = 3, kSide = 160;
+    std::vector<Area> monitors;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            monitors.push_back({column * kSide, row * kSide, kSide, kSide});
+    // The window is a pixel shorter than the screen: a screen one row taller
+    // than the grid leaves every monitor whole.
+    MonitorSession session(kColumns * kSide, kRows * kSide + 1, monitors);
+    ASSERT_TRUE(session.ready());
+    auto saver = session.startSaver();
+
+    Screen s;
+    size_t unlit = monitors.size(), unlike = monitors.size();
+    EXPECT_TRUE(seenWithin(session, 5s, [&](const Screen& shot) {
+        s = shot;
+        if (s.rgb.empty())
+            return false;
+        unlit = unlike = 0;
+        for (const Area& m : monitors) {
+            unlit += litShare(s, m) <= 0.1;
+            unlike += differingShare(s, m, s, monitors.front()) >= 0.01;
+        }
+        return unlit == 0 && unlike == 0;
+    })) << unlit << " monitors unlit, " << unlike << " unlike the first; " << session.monitors();
+    EXPECT_TRUE(saver->running()) << saver->errors();
     saver->signal(SIGTERM);
     EXPECT_EQ(saver->waitForExit(), 0) << saver->errors();
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/saver_platform.h"
+#include "hosts/morva/saver_platform.h"
 
 namespace {
 

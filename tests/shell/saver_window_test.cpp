@@ -11,7 +11,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/saver_core.h"
-#include "shell/window.h"
+#include "hosts/x11/window.h"
 #include "support/environment.h"
 #include "support/window_class.h"
 

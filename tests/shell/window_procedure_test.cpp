@@ -9,7 +9,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell/saver_core.h"
-#include "shell/window.h"
+#include "hosts/x11/window.h"
 
 namespace {
 

@@ -1,7 +1,12 @@
 // A headless Wayland compositor of the test's own, as PrivateXServer is an
-// X server of its own: sway (with layer-shell) or weston (without), drawing
-// with pixman, no input devices, stopped and its folder removed when the
-// object goes. Header-only, so any test folder can use it.
+// X server of its own: sway (with layer-shell), weston or cage (without),
+// drawing with pixman, no input devices, stopped with whatever it started
+// (its process group) and its folder removed when the object goes.
+// Header-only, so any test folder can use it.
+//
+// cage aborts on SIGTERM, leaving its Xwayland lock in /tmp: it is ended
+// the way it ends itself, by its own client (a `cat` of a pipe the test
+// holds) ending.
 //
 // sway refuses to run as root, and CI runs as root: the compositor runs as
 // `nobody` (setpriv), in a runtime folder of its own (0700, owned by nobody)
@@ -30,13 +35,14 @@
 #include "support/processes.h"
 #include "support/temporary_directory.h"
 
-enum class CompositorKind { Sway, Weston };
+enum class CompositorKind { Sway, Weston, Cage };
 
 class PrivateCompositor {
 public:
     // For sway, `config` is its configuration file's text (outputs are
     // HEADLESS-1 .. HEADLESS-<outputs>); weston gets one output of the
-    // given size from `weston` options and ignores it.
+    // given size from `weston` options and ignores it; cage ignores both
+    // and has `outputs` of 1280x720 side by side.
     PrivateCompositor(CompositorKind kind, int outputs, const std::string& config,
                       const std::vector<std::string>& westonOptions = {})
         : kind_(kind)
@@ -59,8 +65,14 @@ public:
         if (chown(configPath.c_str(), nobody->pw_uid, nogroup->gr_gid) != 0)
             return;
         const std::string log = runtime_ + "/log";
+        int client[2] = {-1, -1};
+        if (kind == CompositorKind::Cage && pipe2(client, O_CLOEXEC) != 0)
+            return;
         pid_ = fork();
         if (pid_ == 0) {
+            setpgid(0, 0);
+            if (client[0] >= 0)
+                dup2(client[0], 0);
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(out, 2);
@@ -76,6 +88,8 @@ public:
                                               "--clear-groups"};
             if (kind == CompositorKind::Sway) {
                 words.insert(words.end(), {"sway", "-c", configPath});
+            } else if (kind == CompositorKind::Cage) {
+                words.insert(words.end(), {"cage", "-d", "--", "cat"});
             } else {
                 words.insert(words.end(), {"weston", "--backend=headless-backend.so", "--use-pixman",
                                            "--socket=wayland-morva", "--no-config"});
@@ -88,6 +102,13 @@ public:
             execvp("setpriv", argv.data());
             _exit(127);
         }
+        // Said on both sides, so that stop() finds the group however soon it comes.
+        if (pid_ > 0)
+            setpgid(pid_, pid_);
+        if (client[0] >= 0) {
+            close(client[0]);
+            clientPipe_ = client[1];
+        }
         ready_ = waitForSockets();
     }
     ~PrivateCompositor() { stop(); }
@@ -98,8 +119,15 @@ public:
     // removes its folder.
     void stop()
     {
+        if (clientPipe_ >= 0) {
+            close(clientPipe_);
+            clientPipe_ = -1;
+            if (pid_ > 0 && waitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; },
+                                      std::chrono::seconds(10)))
+                pid_ = -1;
+        }
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(-pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
@@ -158,18 +186,19 @@ private:
                 const bool exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
                 if (exited)
                     pid_ = -1;
-                return exited || (!display_.empty() && (kind_ == CompositorKind::Weston || !ipc_.empty()));
+                return exited || (!display_.empty() && (kind_ != CompositorKind::Sway || !ipc_.empty()));
             },
             std::chrono::seconds(30));
         if (!up || pid_ < 0 || display_.empty())
             return false;
-        return kind_ == CompositorKind::Weston ||
+        return kind_ != CompositorKind::Sway ||
                waitUntil([&] { return succeeds("swaymsg -t get_outputs"); }, std::chrono::seconds(30));
     }
 
     static inline int counter = 0;
     CompositorKind kind_;
     pid_t pid_ = -1;
+    int clientPipe_ = -1;  // cage's client reads it: closing it ends cage
     bool ready_ = false;
     std::string runtime_, display_, ipc_;
 };

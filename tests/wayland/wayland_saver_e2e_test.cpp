@@ -1,15 +1,18 @@
 // The built saver on real headless compositors, with only WAYLAND_DISPLAY
 // set: under sway (layer-shell) with a landscape and a portrait output, the
-// lit, moving scene on each, framed for its shape; the input that ends it;
+// lit, moving scene on each, framed for its shape; eighteen outputs, each
+// covered; the input that ends it;
 // an output added while it runs; swayidle starting it. Under weston (no
-// layer-shell) the fullscreen fallback. And the failures without any
-// compositor. Pictures come from grim, input from wtype and the tests'
-// virtual pointer.
+// layer-shell) the fullscreen fallback; under cage, which sizes every
+// toplevel to the whole layout, one view per output all the same. And the
+// failures without any compositor. Pictures come from grim (under weston from its own
+// screenshooter), input from wtype and the tests' virtual pointer.
 //
 // Sections:
 //   The saver and its pictures
 //   Sway: outputs, pictures, input
 //   Weston: the fallback
+//   Cage: toplevels over the whole layout
 //   swayidle
 //   Failing without a compositor
 #include <gtest/gtest.h>
@@ -18,7 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -66,25 +71,63 @@ private:
 
 struct Picture {
     int width = 0, height = 0;
-    // The share of pixels whose blue is above 40 %: the caustics' colour,
-    // which neither the compositor's grey background (25 %) nor black reach.
+    // The share of pixels whose blue is more than 15 % above their red: the
+    // caustics' colour, which a compositor's grey desktop (of any
+    // brightness: weston's is light) and black lack.
     double lit = 0;
+    // Whether every pixel is opaque, as whatever a compositor composes over
+    // its desktop is (a buffer it misreads can leave see-through pixels).
+    bool opaque = false;
     std::string path;
 };
+
+// The size and lit share of the picture in the file (a still-empty Picture
+// when the file holds none).
+Picture pictureIn(const std::string& path)
+{
+    Picture picture;
+    picture.path = path;
+    // Whether the picture is opaque, then the scene's share: blue less red.
+    const std::string facts = commandOutput(
+        "convert '" + path + "' -format '%[opaque] ' -write info: -channel B -separate +channel \\( '" +
+        path + "' -channel R -separate +channel \\) -compose Minus_Src -composite -threshold 15% "
+        "-format '%w %h %[fx:mean]' info: 2>/dev/null");
+    char opaque[8] = "";
+    std::sscanf(facts.c_str(), "%7s %d %d %lf", opaque, &picture.width, &picture.height, &picture.lit);
+    picture.opaque = std::strcmp(opaque, "true") == 0 || std::strcmp(opaque, "True") == 0;
+    return picture;
+}
+
+// A folder for the pictures, kept until the test program ends.
+const std::string& pictureFolder()
+{
+    static const std::string folder = makeTemporaryDirectory("morva-wayland-grab");
+    return folder;
+}
 
 // One output's picture, by grim, kept as a file until the test ends.
 Picture grab(const PrivateCompositor& compositor, const std::string& output)
 {
     static int count = 0;
-    static const std::string folder = makeTemporaryDirectory("morva-wayland-grab");
-    Picture picture;
-    picture.path = folder + "/" + output + "-" + std::to_string(count++) + ".png";
-    if (!compositor.succeeds("grim -o " + output + " '" + picture.path + "'"))
-        return picture;
-    const std::string facts = commandOutput("convert '" + picture.path +
-                                            "' -channel B -separate +channel -threshold 40% -format '%w %h %[fx:mean]' info:");
-    std::sscanf(facts.c_str(), "%d %d %lf", &picture.width, &picture.height, &picture.lit);
-    return picture;
+    const std::string path = pictureFolder() + "/" + output + "-" + std::to_string(count++) + ".png";
+    if (!compositor.succeeds("grim -o " + output + " '" + path + "'"))
+        return Picture();
+    return pictureIn(path);
+}
+
+// The output of a weston started with --debug, by weston's own
+// screenshooter (which names its file by the time, in the folder it runs in).
+Picture westonScreenshot(const PrivateCompositor& weston)
+{
+    static int count = 0;
+    const std::string folder = pictureFolder() + "/weston-" + std::to_string(count++);
+    if (!std::filesystem::create_directory(folder) ||
+        !weston.succeeds("env -C '" + folder + "' weston-screenshooter"))
+        return Picture();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".png")
+            return pictureIn(entry.path().string());
+    return Picture();
 }
 
 // Whether two pictures differ in more than a few pixels.
@@ -93,6 +136,16 @@ bool differ(const Picture& a, const Picture& b)
     const std::string count =
         commandOutput("compare -metric AE '" + a.path + "' '" + b.path + "' null: 2>&1");
     return std::atof(count.c_str()) > 100;
+}
+
+// Whether two pictures of one size are alike but for one frame's motion:
+// fewer than 1 % of their pixels differ by more than a tenth.
+bool nearlyAlike(const Picture& a, const Picture& b)
+{
+    const std::string count =
+        commandOutput("compare -metric AE -fuzz 10% '" + a.path + "' '" + b.path + "' null: 2>&1");
+    return a.width == b.width && a.height == b.height && a.width > 0 &&
+           std::atof(count.c_str()) < 0.01 * a.width * a.height;
 }
 
 // The number the saver's line starting with `opening` gives right after it
@@ -179,6 +232,33 @@ TEST_F(OnSway, EachOutputShowsTheLitMovingSceneFramedForItsShape)
     EXPECT_GT(steps, 1) << errors;
     EXPECT_LE(steps, std::max(landscapeFrames, portraitFrames) + 1) << errors;
     EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+// Eighteen outputs, a view each, however many there are: every output
+// shows the lit scene, none the desktop.
+TEST(OnSwayWithManyOutputs, EighteenOutputsAreEachCovered)
+{
+    constexpr int kOutputs = 18;
+    std::string config;
+    for (int i = 0; i < kOutputs; ++i)
+        config += "output HEADLESS-" + std::to_string(i + 1) + " resolution 320x240 position " +
+                  std::to_string((i % 6) * 320) + " " + std::to_string((i / 6) * 240) + "\n";
+    PrivateCompositor sway(CompositorKind::Sway, kOutputs, config);
+    ASSERT_TRUE(sway.ready()) << "headless sway did not start:\n" << sway.log();
+    for (int i = 0; i < kOutputs; ++i)
+        ASSERT_TRUE(waitForDarkOutput(sway, "HEADLESS-" + std::to_string(i + 1))) << i + 1;
+    WaylandSaver saver(sway);
+    for (int i = 0; i < kOutputs; ++i) {
+        const std::string output = "HEADLESS-" + std::to_string(i + 1);
+        SCOPED_TRACE(output);
+        const Picture picture = waitForLitOutput(sway, output, saver);
+        ASSERT_TRUE(saver.running()) << saver.errors();
+        EXPECT_EQ(picture.width, 320);
+        EXPECT_GT(picture.lit, 0.02) << "the output shows the desktop, not the scene";
+    }
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    EXPECT_EQ(saver.errors().find("ERROR"), std::string::npos) << saver.errors();
 }
 
 // The seat of a compositor without input devices has a pointer only while
@@ -287,25 +367,89 @@ TEST_F(OnSway, ALostCompositorEndsItWithOne)
 
 // ---- Weston: the fallback -----------------------------------------------
 
-TEST(OnWeston, WithoutLayerShellAFullscreenToplevelCoversTheOutput)
+// EGL offers 10-bit buffers first, which weston 10 misreads: its own
+// screenshot of the output is black or scrambled and see-through. A saver
+// drawing in eight bits a channel is seen whole.
+TEST(OnWeston, WithoutLayerShellAFullscreenToplevelShowsTheSceneOverTheOutput)
 {
-    PrivateCompositor weston(CompositorKind::Weston, 1, "", {"--width=800", "--height=600"});
+    PrivateCompositor weston(CompositorKind::Weston, 1, "", {"--width=800", "--height=600", "--debug"});
     ASSERT_TRUE(weston.ready()) << "headless weston did not start:\n" << weston.log();
+    // Its shell's desktop first, once weston has started it: light grey,
+    // which the measure of the scene's colour must not count.
+    Picture desktop;
+    waitUntil([&] { return (desktop = westonScreenshot(weston)).width > 0; }, 30s);
+    ASSERT_EQ(desktop.width, 800) << "weston-screenshooter took no picture:\n" << weston.log();
+    ASSERT_LT(desktop.lit, 0.001);
     WaylandSaver saver(weston);
-    ASSERT_TRUE(waitUntil([&] { return saver.errors().find("trails:") != std::string::npos; }, 60s))
-        << saver.errors();
-    // weston answers a frame callback only for a surface it has shown.
-    std::this_thread::sleep_for(3s);
+    Picture first;
+    waitUntil(
+        [&] {
+            first = westonScreenshot(weston);
+            return first.lit > 0.02 || !saver.running();
+        },
+        60s);
     ASSERT_TRUE(saver.running()) << saver.errors();
+    EXPECT_EQ(first.width, 800);
+    EXPECT_EQ(first.height, 600);
+    EXPECT_GT(first.lit, 0.02) << "the scene should light a good part of the output: " << saver.errors();
+    EXPECT_TRUE(first.opaque) << "weston misread the saver's buffer: " << first.path;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(differ(first, westonScreenshot(weston))) << "the scene moves";
     saver.signal(SIGTERM);
     EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
     const std::string errors = saver.errors();
     EXPECT_NE(errors.find("morva: wayland: one fullscreen xdg toplevel per output"), std::string::npos)
         << errors;
-    // The whole output, and drawn there frame after frame.
-    const size_t line = errors.find("(800x600): ");
-    ASSERT_NE(line, std::string::npos) << errors;
-    EXPECT_GT(std::atoi(errors.c_str() + line + 11), 5) << errors;
+    // The whole output, drawn frame after frame.
+    EXPECT_GT(numberAfter(errors, "output headless (800x600): "), 5) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+// ---- Cage: toplevels over the whole layout ------------------------------
+
+// cage lays every toplevel over both of its 1280x720 outputs from the
+// layout's corner: one view 2560x720 wide would show half of itself on
+// each. Two views of the same size show the same picture, so a picture of
+// the whole layout at once holds the same picture twice.
+TEST(OnCage, EachOfTwoOutputsShowsAWholeViewFramedForIt)
+{
+    PrivateCompositor cage(CompositorKind::Cage, 2, "");
+    ASSERT_TRUE(cage.ready()) << "headless cage did not start:\n" << cage.log();
+    ASSERT_TRUE(waitForDarkOutput(cage, "HEADLESS-1"));
+    WaylandSaver saver(cage);
+    std::string whole, left, right;
+    Picture leftPicture, rightPicture;
+    static int count = 0;
+    waitUntil(
+        [&] {
+            const std::string stem = pictureFolder() + "/cage-" + std::to_string(count++);
+            whole = stem + ".png";
+            left = stem + "-left.png";
+            right = stem + "-right.png";
+            if (!cage.succeeds("grim '" + whole + "'") ||
+                !cage.succeeds("convert '" + whole + "' -crop 1280x720+0+0 +repage '" + left + "'") ||
+                !cage.succeeds("convert '" + whole + "' -crop 1280x720+1280+0 +repage '" + right + "'"))
+                return !saver.running();
+            leftPicture = pictureIn(left);
+            rightPicture = pictureIn(right);
+            return (leftPicture.lit > 0.02 && rightPicture.lit > 0.02) || !saver.running();
+        },
+        60s);
+    ASSERT_TRUE(saver.running()) << saver.errors();
+    EXPECT_EQ(pictureIn(whole).width, 2560) << "two outputs side by side";
+    EXPECT_GT(leftPicture.lit, 0.02) << saver.errors();
+    EXPECT_GT(rightPicture.lit, 0.02) << saver.errors();
+    // Each output is copied at its own repaint, so the two may be a frame
+    // apart; halves of one wide view differ almost everywhere.
+    EXPECT_TRUE(nearlyAlike(leftPicture, rightPicture)) << whole;
+    saver.signal(SIGTERM);
+    EXPECT_EQ(saver.waitForExit(), 0) << saver.errors();
+    const std::string errors = saver.errors();
+    EXPECT_NE(errors.find("morva: wayland: one fullscreen xdg toplevel per output"), std::string::npos)
+        << errors;
+    for (const char* output : {"output HEADLESS-1 (1280x720): ", "output HEADLESS-2 (1280x720): "})
+        EXPECT_GT(numberAfter(errors, output), 5) << output << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
 // ---- swayidle -----------------------------------------------------------

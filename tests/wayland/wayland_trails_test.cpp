@@ -35,6 +35,7 @@
 
 #include "shell/frame.h"
 #include "shell/saver_core.h"
+#include "shell/scene.h"
 #include "shell/scene_setup.h"
 #include "support/fixture_scene.h"
 #include "support/private_compositor.h"
@@ -223,7 +224,7 @@ Pixels drawAndShowFrame(AfterSwap afterSwap)
     }
     EXPECT_TRUE(makeViewCurrent(session, id));
     stepScene();
-    drawView(0);
+    drawView(scene.views.front());
     Pixels drawn = readBackBuffer(0, 0, kOutputWidth, kOutputHeight);
     EXPECT_TRUE(presentView(session, id)) << "EGL refused the swap";
     if (afterSwap == AfterSwap::Overwritten) {

@@ -30,7 +30,7 @@
 #include "gl/render_device.h"
 #include "support/frame_fixture.h"
 #include "support/read_back.h"
-#include "xscreensaver/frame_rate.h"
+#include "hosts/xscreensaver/frame_rate.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/processes.h"
-#include "xscreensaver/options.h"
+#include "hosts/xscreensaver/options.h"
 
 namespace {
 

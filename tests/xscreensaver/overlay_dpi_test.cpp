@@ -11,7 +11,7 @@
 #include "platform/host_window.h"
 #include "support/commands.h"
 #include "support/processes.h"
-#include "xscreensaver/frame_rate.h"
+#include "hosts/xscreensaver/frame_rate.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/commands.h"
-#include "xscreensaver/options.h"
+#include "hosts/xscreensaver/options.h"
 
 namespace {
 
