@@ -3,12 +3,14 @@
 // script) can do at any moment of start-up: every load ends, and each one
 // either loads the scene or ends with the line that file's failure always
 // gives. The swap is an exchange of the two names (renameat2's
-// RENAME_EXCHANGE), so the name never goes missing and a look at it just
-// before it is opened can always be out of date.
+// RENAME_EXCHANGE; skipped on a file system without it), so the name never
+// goes missing and a look at it just before it is opened can always be out
+// of date.
 //
-// The loads run on a thread of their own, as the start-up's loads do, and
-// are joined with a deadline: a load that still waits then is released by
-// opening the FIFO for writing, and the case fails.
+// The loads run on a thread of their own, as the start-up's loads do, until
+// both outcomes have been seen often, and are joined with a deadline: a load
+// that still waits then is released by opening the FIFO for writing, and
+// the case fails.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -34,7 +36,8 @@ using namespace std::chrono_literals;
 
 constexpr char kShaderFile[] = "shader00\n{\ncolor: <1, 1, 1, 1>\n}\n";
 constexpr char kLoaded[] = "Successfully loaded `pool.txt'\n";
-constexpr int kLoads = 400;
+constexpr size_t kLoads = 400;    // loads at the least
+constexpr size_t kEachSeen = 20;  // and so many of each outcome
 
 enum class Intruder { Fifo, Directory };
 
@@ -62,18 +65,16 @@ const SwapCase kCases[] = {
 
 void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.what; }
 
-// Exchanges the two names until told to stop; where the file system cannot
-// exchange, two renames do (the name is then missing for a moment, which a
-// load reports as the same failure).
+bool exchangeNames(const std::string& one, const std::string& other)
+{
+    return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Exchanges the two names until told to stop.
 void swapUntilStopped(const std::string& one, const std::string& other, const std::atomic<bool>& stop)
 {
-    const std::string aside = other + ".aside";
     while (!stop) {
-        if (renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0) {
-            rename(one.c_str(), aside.c_str());
-            rename(other.c_str(), one.c_str());
-            rename(aside.c_str(), other.c_str());
-        }
+        exchangeNames(one, other);
         std::this_thread::yield();
     }
 }
@@ -113,13 +114,22 @@ TEST_P(SwappedFilesTest, EveryLoadEndsLoadedOrWithThatFilesFailure)
     else
         ASSERT_EQ(mkdir(intruder.c_str(), 0700), 0);
 
+    if (!exchangeNames(c.swapped, intruder) || !exchangeNames(c.swapped, intruder))
+        GTEST_SKIP() << "this file system cannot exchange two names";
+
     std::atomic<bool> stop{false}, giveUp{false}, loadsEnded{false};
     std::thread swapper(swapUntilStopped, std::string(c.swapped), intruder, std::cref(stop));
     std::promise<std::multiset<std::string>> logsSeen;
     std::future<std::multiset<std::string>> logs = logsSeen.get_future();
     std::thread loads([&] {
+        // Until both names have been met often enough, however the swapper
+        // and the loads are scheduled.
         std::multiset<std::string> seen;
-        for (int i = 0; i < kLoads && !giveUp; ++i) {
+        const auto metBoth = [&] {
+            return seen.size() >= kLoads && seen.count(kLoaded) >= kEachSeen &&
+                   seen.count(c.failureLog) >= kEachSeen;
+        };
+        while (!giveUp && !metBoth()) {
             ResourceSet set;
             std::ostringstream log;
             set.load("scene.kvd", &log);
@@ -135,14 +145,15 @@ TEST_P(SwappedFilesTest, EveryLoadEndsLoadedOrWithThatFilesFailure)
     if (c.intruder == Intruder::Fifo)
         releaseReaders(c.swapped, intruder, loadsEnded);
     loads.join();
-    ASSERT_TRUE(ended) << "a load waited in an open of the FIFO swapped in for " << c.swapped;
+    ASSERT_TRUE(ended) << "the loads did not end: one waited in an open of the FIFO swapped in for "
+                       << c.swapped << ", or the two names were never both met";
 
     const std::multiset<std::string> seen = logs.get();
     for (const std::string& log : std::set<std::string>(seen.begin(), seen.end()))
         EXPECT_TRUE(log == kLoaded || log == c.failureLog) << "a load logged:\n" << log;
     // Both names were met, or the case showed nothing.
-    EXPECT_GT(seen.count(kLoaded), 0u);
-    EXPECT_GT(seen.count(c.failureLog), 0u);
+    EXPECT_GE(seen.count(kLoaded), kEachSeen);
+    EXPECT_GE(seen.count(c.failureLog), kEachSeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SwappedFilesTest, ::testing::ValuesIn(kCases),
