@@ -269,11 +269,14 @@ bool deleteGlContext(RenderContext* renderContext)
 {
     auto found = std::find(contexts.begin(), contexts.end(), renderContext);
     XConnection* x = existingXConnection();
-    if (renderContext == nullptr || found == contexts.end() || x == nullptr)
+    // After a lost connection the driver is asked nothing more: only the
+    // record is left to free.
+    if (renderContext == nullptr || found == contexts.end() || (x == nullptr && !connectionLost()))
         return false;
     if (currentContext == renderContext)
         makeGlContextCurrent(nullptr, nullptr);
-    glXDestroyContext(x->display, renderContext->context);
+    if (x != nullptr)
+        glXDestroyContext(x->display, renderContext->context);
     contexts.erase(found);
     delete renderContext;
     return true;

@@ -224,11 +224,15 @@ bool isWindow(WindowHandle window)
 bool destroyWindow(WindowHandle window)
 {
     XConnection* x = existingXConnection();
-    if (!isWindow(window) || x == nullptr)
+    // After a lost connection the server has freed the X window already:
+    // only the record is left to free.
+    if (!isWindow(window) || (x == nullptr && !connectionLost()))
         return false;
     sendMessage(window, WM_DESTROY, 0, 0);
-    destroyXWindow(*x, *window);
-    XSync(x->display, False);
+    if (x != nullptr) {
+        destroyXWindow(*x, *window);
+        XSync(x->display, False);
+    }
     windows.erase(std::find(windows.begin(), windows.end(), window));
     discardQueuedMessages(window);
     delete window;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,16 +50,23 @@ namespace {
 // read for good); the last of the two to let go closes the pipe.
 struct PendingOpening {
     std::string name;
-    std::atomic<Display*> display{nullptr};
+    std::mutex handOver;  // display, finished and abandoned change under it
+    Display* display = nullptr;
+    bool finished = false;
+    bool abandoned = false;  // the waiting thread went on without it
     std::atomic<bool> brokenWhileOpening{false};  // the thread is parked for good
-    int finished[2] = {-1, -1};  // the thread writes a byte once XOpenDisplay returned
+    int finishedPipe[2] = {-1, -1};  // the thread writes a byte once XOpenDisplay returned
     ~PendingOpening()
     {
-        for (const int end : finished)
+        for (const int end : finishedPipe)
             if (end >= 0)
                 close(end);
     }
 };
+
+// How long an opening cut short by a termination signal is still waited
+// for before it is left to its thread.
+constexpr int kAbandonGraceMs = 200;
 
 // Displays given up on: another opening of one of them (a message box's)
 // fails at once instead of waiting out the time again.
@@ -67,7 +75,7 @@ std::vector<std::string> muteDisplays;
 void sayFinished(const PendingOpening& pending)
 {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(pending.finished[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(pending.finishedPipe[1], &byte, 1);
 }
 
 void brokenWhileOpening(void* context)
@@ -83,26 +91,54 @@ void openOnHelperThread(const std::shared_ptr<PendingOpening>& pending)
     watch.broken = brokenWhileOpening;
     watch.context = pending.get();
     watchOpeningOnThisThread(watch);
-    pending->display = XOpenDisplay(pending->name.empty() ? nullptr : pending->name.c_str());
+    Display* display = XOpenDisplay(pending->name.empty() ? nullptr : pending->name.c_str());
     watchOpeningOnThisThread(OpeningWatch());
+    std::unique_lock<std::mutex> lock(pending->handOver);
+    if (pending->abandoned) {
+        // Nobody takes it: closed here, so nothing of it is left behind.
+        lock.unlock();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        return;
+    }
+    pending->display = display;
+    pending->finished = true;
+    lock.unlock();
     sayFinished(*pending);
+}
+
+// The waiting thread goes on without the opening: a display it finished
+// meanwhile is closed here, one still opening by the helper thread itself.
+void abandonOpening(std::thread& helper, PendingOpening& pending)
+{
+    std::unique_lock<std::mutex> lock(pending.handOver);
+    pending.abandoned = true;
+    const bool finished = pending.finished;
+    lock.unlock();
+    if (finished) {
+        helper.join();
+        if (pending.display != nullptr)
+            XCloseDisplay(pending.display);
+    } else {
+        helper.detach();
+    }
 }
 
 // Waits for the opening to finish, for a termination signal or for the
 // time to run out, whichever comes first.
-XOpening awaitOpening(const PendingOpening& pending, int timeoutMs)
+XOpening awaitOpening(const PendingOpening& pending, int timeoutMs, bool signalsEndIt = true)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (terminationPending())
+        if (signalsEndIt && terminationPending())
             return XOpening::Interrupted;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return XOpening::Mute;
-        pollfd descriptors[2] = {{pending.finished[0], POLLIN, 0},
-                                 {terminationWakeDescriptor(), POLLIN, 0}};
+        pollfd descriptors[2] = {{pending.finishedPipe[0], POLLIN, 0},
+                                 {signalsEndIt ? terminationWakeDescriptor() : -1, POLLIN, 0}};
         if (poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, static_cast<int>(left)) > 0 &&
             (descriptors[0].revents & POLLIN))
             return XOpening::Opened;
@@ -125,15 +161,20 @@ Display* openXDisplay(const char* name, XOpening* outcome)
     // thread of its own, and this thread waits for it, or gives up.
     auto pending = std::make_shared<PendingOpening>();
     pending->name = namesADisplay(name) ? name : "";
-    if (pipe2(pending->finished, O_CLOEXEC) != 0) {
+    if (pipe2(pending->finishedPipe, O_CLOEXEC) != 0) {
         Display* display = XOpenDisplay(namesADisplay(name) ? name : nullptr);
         result = display != nullptr ? XOpening::Opened : XOpening::Absent;
         return display;
     }
     std::thread helper(openOnHelperThread, pending);
     result = awaitOpening(*pending, kAnswerTimeoutMs);
+    if (result == XOpening::Interrupted) {
+        // A live server answers in a moment: waited for a little, so that
+        // its connection is closed in order rather than left behind.
+        awaitOpening(*pending, kAbandonGraceMs, false);
+    }
     if (result != XOpening::Opened) {
-        helper.detach();  // it ends with the process, or in its own time
+        abandonOpening(helper, *pending);
         if (result == XOpening::Mute)
             muteDisplays.push_back(shownName);
         return nullptr;
