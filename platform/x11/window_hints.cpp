@@ -182,7 +182,7 @@ bool fullscreenKeptToOneMonitor(XConnection& x)
 bool spanAllMonitors(XConnection& x, const PlatformWindow& w)
 {
     if (connectionLost())
-        return;
+        return false;
     if (!w.managed || !w.visible)
         return false;
     const Atom fullscreenMonitors = fullscreenMonitorsAtom(x);
