@@ -7,6 +7,7 @@
 
 #include <X11/extensions/Xext.h>
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,10 +198,15 @@ constexpr size_t kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals
 struct sigaction faultHandlerBefore[kFaultSignalCount];
 bool faultsGuarded = false;
 
-// Whether the server's end of the connection has gone: the socket reads as
-// closed (or broken) without waiting. Safe in a signal handler.
+// Whether the server's end of the connection has gone: the socket says its
+// peer hung up (even with bytes of the server's still unread before the
+// end), or reads as closed or broken. Without waiting; safe in a signal
+// handler.
 bool peerGone(int descriptor)
 {
+    pollfd hangUp = {descriptor, POLLRDHUP, 0};
+    if (poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+        return true;
     char byte = 0;
     const ssize_t got = recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
