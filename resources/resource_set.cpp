@@ -4,12 +4,24 @@
 #include <sstream>
 #include <string>
 
+#include <SDL_thread.h>
+#include <pthread.h>
+
 #include "core/startup_order.h"
 #include "core/text_file.h"
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
 namespace {
+
+// What tools such as top and perf show for the helper.
+constexpr char kLoadThreadName[] = "morva-load";
+
+int runLoadThread(void* set)
+{
+    static_cast<ResourceSet*>(set)->runLoad();
+    return 0;
+}
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
 // All the two line reads can take: each line's characters, a carriage
@@ -36,22 +48,49 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 }  // namespace
 
-void ResourceSet::startPrefetch(const char* directory, const char* path, size_t moreHeapBytes)
+int ResourceSet::load(const char* path, std::ostream* log) { return loadFiles(path, log); }
+
+ResourceSet::~ResourceSet()
 {
-    const std::string below = directory != nullptr ? directory : "";
-    const std::string scenePath = pathBelow(below, path);
-    std::istringstream stream;
-    char line[kSceneLineSize];
-    if (openSceneFile(scenePath.c_str(), stream) && readLine(stream, line, sizeof line))
-        prefetch.start(below, line, moreHeapBytes);
+    // A program that ends before set-up took the load still waits for it:
+    // the helper works on these very pools.
+    if (loader_ != nullptr)
+        SDL_WaitThread(loader_, nullptr);
 }
 
-int ResourceSet::load(const char* path, std::ostream* log)
+bool ResourceSet::startLoad(const char* path)
 {
-    prefetch.finish();
-    const int status = loadFiles(path, log);
-    prefetch.clear();
-    return status;
+    if (loader_ != nullptr || path == nullptr)
+        return false;
+    loadPath_ = path;
+    loadLog_.str(std::string());
+    // An SDL thread: SDL 1.2 keeps an error message per thread only for the
+    // threads it made, and the image decoders judge a file by it; it also
+    // comes with every signal blocked, so termination signals stay with the
+    // thread that waits for them.
+    loader_ = SDL_CreateThread(&runLoadThread, this);
+    return loader_ != nullptr;
+}
+
+void ResourceSet::runLoad()
+{
+    pthread_setname_np(pthread_self(), kLoadThreadName);
+    loadStatus_ = load(loadPath_.c_str(), &loadLog_);
+}
+
+int ResourceSet::finishLoad(std::ostream* log)
+{
+    if (loader_ == nullptr)
+        return kSceneCannotOpen;
+    SDL_WaitThread(loader_, nullptr);
+    loader_ = nullptr;
+    if (log != nullptr) {
+        const std::string text = loadLog_.str();
+        log->write(text.data(), std::streamsize(text.size()));
+        log->flush();
+    }
+    loadLog_.str(std::string());
+    return loadStatus_;
 }
 
 int ResourceSet::loadFiles(const char* path, std::ostream* log)
@@ -67,7 +106,7 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     char line[kSceneLineSize];
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
-    int status = textures.load(line, log, &prefetch);
+    int status = textures.load(line, log);
     texturePoolStatus = status;
     if (status != 0) {
         logFailure(log, kSceneTexturePoolFailed, line);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/worker_thread.h"
 #include "platform/system.h"
 #include "platform/x11/x_errors_internal.h"
 
@@ -63,6 +64,9 @@ struct PendingOpening {
                 close(end);
     }
 };
+
+// What tools such as top and perf show for the thread that opens a display.
+constexpr char kOpeningThreadName[] = "morva-x-open";
 
 // How long an opening cut short by a termination signal is still waited
 // for before it is left to its thread.
@@ -166,7 +170,7 @@ Display* openXDisplay(const char* name, XOpening* outcome)
         result = display != nullptr ? XOpening::Opened : XOpening::Absent;
         return display;
     }
-    std::thread helper(openOnHelperThread, pending);
+    std::thread helper = startWorkerThread(kOpeningThreadName, [pending] { openOnHelperThread(pending); });
     result = awaitOpening(*pending, kAnswerTimeoutMs);
     if (result == XOpening::Interrupted) {
         // A live server answers in a moment: waited for a little, so that
