@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -187,6 +188,38 @@ bool saverWindowShown(const std::string& display)
 
 // ---- The server killed --------------------------------------------------
 
+// Keeps a killed server's display number from being taken by the next X
+// server the other tests start while this saver may still be on its way to
+// it (the saver would then run on that server instead): the lock file the
+// killed server left is made this process's, as a live server's would be,
+// and removed when the object goes.
+class DisplayNumberHeld {
+public:
+    explicit DisplayNumberHeld(const std::string& display)
+        : lock_("/tmp/.X" + display.substr(display.find(':') + 1) + "-lock")
+    {
+        unlink(lock_.c_str());
+        const int file = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (file < 0)
+            return;  // a new server took it at once: that is its lock
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+        held_ = write(file, pid, size_t(length)) == length;
+        close(file);
+    }
+    ~DisplayNumberHeld()
+    {
+        if (held_)
+            unlink(lock_.c_str());
+    }
+    DisplayNumberHeld(const DisplayNumberHeld&) = delete;
+    DisplayNumberHeld& operator=(const DisplayNumberHeld&) = delete;
+
+private:
+    std::string lock_;
+    bool held_ = false;
+};
+
 // Xlib's and XCB's own complaints, and the assertion XCB fails under a
 // read the connection broke (the program's name, then a source path).
 bool saidByXlib(const std::string& line)
@@ -211,6 +244,7 @@ TEST_P(ServerKilled, TheSaverEndsWithOneAndTheLineThatSaysSoNeverBySignal)
     ChildProcess saver(MORVA_TEST_SAVER, {"s"}, onDisplay(display));
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     server.stop(SIGKILL);
+    const DisplayNumberHeld held(display);
     const int code = saver.waitForExit(60s);
     const std::string errors = saver.errors();
     EXPECT_EQ(saver.endingSignal(), 0) << "ended by signal " << saver.endingSignal() << "\n" << errors;
