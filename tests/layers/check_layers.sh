@@ -22,6 +22,7 @@ hosts/wayland core platform wayland shell
 hosts/morva core platform shell hosts/x11 hosts/wayland
 hosts/xscreensaver core platform gl shell
 hosts/preview core platform shell
+idle core
 '
 FOLDERS=$(echo "$LAYERS" | awk 'NF { print $1 }')
 FOUND=$(mktemp)
