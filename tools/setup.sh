@@ -14,10 +14,10 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUN_PACKAGES="build-essential cmake libx11-dev libxext-dev libxss-dev libxrandr-dev libxinerama-dev libgl-dev libglu1-mesa-dev \
 libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb x11-utils imagemagick \
-pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0"
+pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0 libglib2.0-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
 libclang-rt-14-dev openbox dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
-lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype cage"
+lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype cage gnome-shell dbus-daemon libglib2.0-bin"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # show_log_tail <what failed>: the end of $LOG, after a failed quiet step.
