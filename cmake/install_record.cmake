@@ -16,6 +16,18 @@
 # The records are newline-separated text, never CMake lists (see
 # record_lines.cmake). A CPack run installs into its staging folder: that is
 # no install to undo.
+# The records keep one path a line: a path holding a newline could not be
+# noted, and uninstall could not take it away again. Refused here, before
+# anything is copied (this step runs first), with the destinations
+# themselves, which a configure setting may have given a newline too.
+if(MORVA_RECORD STREQUAL "directories")
+  foreach(path "$ENV{DESTDIR}" "${CMAKE_INSTALL_PREFIX}" ${MORVA_DESTINATIONS})
+    if(path MATCHES "\n")
+      string(REPLACE "\n" "\\n" shown "${path}")
+      message(FATAL_ERROR "Cannot install into \"${shown}\": the path holds a newline, which the uninstall records (one path a line) cannot keep, so uninstall could not take the install away again. Nothing was installed.")
+    endif()
+  endforeach()
+endif()
 if("$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_Packages/")
   return()
 endif()

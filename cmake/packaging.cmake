@@ -37,6 +37,8 @@ set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmak
 set(CPACK_MORVA_STRIP "${CMAKE_STRIP}")
 set(CPACK_MORVA_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian/changelog")
 set(CPACK_MORVA_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides")
+# The removal notes: what each user runs before the package goes.
+set(CPACK_MORVA_README_DEBIAN "${CMAKE_SOURCE_DIR}/docs/debian/README.Debian")
 # The copyright file gives every vendored file a paragraph of its own;
 # tests/install checks that each file under third_party/ has one.
 set(CPACK_MORVA_COPYRIGHT "${CMAKE_SOURCE_DIR}/docs/debian/copyright")

@@ -12,6 +12,12 @@
 // True when name exists and is a regular file (symbolic links followed).
 bool isRegularFile(const char* name);
 
+// The mode every data file (scene, pools) is opened with: its bytes as they
+// are on every system. Windows' text mode would turn CR LF into LF and end
+// the file at the first 0x1A byte, so one file would parse differently
+// there; readLine drops the CR of a CR LF itself.
+constexpr char kDataFileMode[] = "rb";
+
 // fopen, but only for regular files; null (errno set) otherwise.
 FILE* openRegularFile(const char* name, const char* mode);
 

@@ -2,7 +2,8 @@
 # generator. Called on every build by the morva_scene target, so deleting the
 # scene folder (or any file of it) regenerates it; a '#' cannot appear in a
 # custom command's OUTPUT, so the build tool alone cannot track the folder.
-#   cmake -DGENERATOR=<morva-scenegen> -DWINDOWS_DIR=<dir> -P generate_scene.cmake
+#   cmake -DGENERATOR=<morva-scenegen> -DWINDOWS_DIR=<dir> [-DEMULATOR=<wine>] -P generate_scene.cmake
+# A cross build's generator runs under the emulator (Wine for Windows).
 set(scene_dir "${WINDOWS_DIR}/###morva!_data###")
 set(scene_file "${scene_dir}/caustics.kvd")
 
@@ -32,7 +33,7 @@ endif()
 
 if(stale)
   message(STATUS "Generating the caustics scene in ${scene_dir}")
-  execute_process(COMMAND "${GENERATOR}" "${WINDOWS_DIR}" RESULT_VARIABLE result)
+  execute_process(COMMAND ${EMULATOR} "${GENERATOR}" "${WINDOWS_DIR}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     file(REMOVE "${scene_file}")
     message(FATAL_ERROR "morva-scenegen failed: ${result}")

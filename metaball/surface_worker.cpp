@@ -1,10 +1,9 @@
 #include "metaball/surface_worker.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstring>
 #include <system_error>
+
+#include "core/worker_thread.h"
 
 namespace {
 
@@ -20,24 +19,6 @@ bool sameBlob(const Blob& a, const Blob& b)
     return sameBits(a.centre, b.centre) && sameBits(a.radius, b.radius) &&
            sameBits(a.falloffFactor, b.falloffFactor);
 }
-
-// The new thread starts with every signal blocked, so that a termination
-// signal always reaches the thread whose waits expect it.
-class SignalsBlockedHere {
-public:
-    SignalsBlockedHere()
-    {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &saved_);
-    }
-    ~SignalsBlockedHere() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalsBlockedHere(const SignalsBlockedHere&) = delete;
-    SignalsBlockedHere& operator=(const SignalsBlockedHere&) = delete;
-
-private:
-    sigset_t saved_;
-};
 
 }  // namespace
 
@@ -91,8 +72,7 @@ bool SurfaceWorker::start(const Frustum& frustum)
         return false;
     if (!thread_.joinable()) {
         try {
-            const SignalsBlockedHere blocked;
-            thread_ = std::thread(&SurfaceWorker::run, this);
+            thread_ = startWorkerThread(kThreadName, [this] { run(); });
         } catch (const std::system_error&) {
             threadFailed_ = true;
             return false;
@@ -126,7 +106,6 @@ const SurfaceMesh* SurfaceWorker::finish(const MetaballSurface& surface, const F
 
 void SurfaceWorker::run()
 {
-    pthread_setname_np(pthread_self(), kThreadName);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);

@@ -1,12 +1,14 @@
 // Pixel formats and GL rendering contexts for this layer's windows, over
-// GLX: a format is chosen from a descriptor, set once on a window, and a
-// context made for it is made current on the window's device context.
+// GLX (the X11 backend) or WGL (Windows, whose PIXELFORMATDESCRIPTOR the
+// descriptor below is, field for field): a format is chosen from a
+// descriptor, set once on a window, and a context made for it is made
+// current on the window's device context.
 #pragma once
 
 #include <cstdint>
 
 struct DeviceContext;
-struct RenderContext;  // one GLX context
+struct RenderContext;  // one GLX or WGL context
 
 // Descriptor flags.
 constexpr uint32_t PFD_DOUBLEBUFFER = 0x00000001;

@@ -3,6 +3,8 @@
 // that is current when the font is made. The lists belong to that context;
 // a font is released while it is still current. Drawing is the caller's:
 // glRasterPos, then glListBase(listBase) and glCallLists over the bytes.
+// (The X11 backend's alone: its programs, the module, the preview and the
+// tests, are not part of a Windows build.)
 #pragma once
 
 struct GlTextFont {

@@ -8,6 +8,8 @@
 //
 // Nothing here ever waits for an event: the module draws as fast as its
 // swaps allow and reads what the server has sent in between.
+// (The X11 backend's alone: its programs, the module, the preview and the
+// tests, are not part of a Windows build.)
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Virtual-key codes, numbered as Win32 numbers them, and the mapping from X
-// keysyms. Key messages carry these codes in wParam.
+// Virtual-key codes, numbered as Win32 numbers them, and (in the X11
+// backend) the mapping from X keysyms. Key messages carry these codes in
+// wParam.
 #pragma once
 
 #include <cstdint>

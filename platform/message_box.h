@@ -1,5 +1,6 @@
-// Message boxes: a small modal X11 dialog showing a text under a caption,
-// with one OK button. Every box is also written as one line on standard
+// Message boxes: a small modal dialog showing a text under a caption, with
+// one OK button: Windows' own MessageBox (platform/win32), or one of ours
+// over X11 (platform/x11), as described here. Every box is also written as one line on standard
 // error ("caption: text", the text's line breaks shown as " / "), so that
 // what the user was told is on record even where no one can see a screen.
 //
@@ -27,3 +28,8 @@ constexpr int IDOK = 1;
 // "Error". The owner is accepted for form; the box is always top-level and
 // stays above the caller's windows. Returns IDOK.
 int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);
+
+// What every backend's box does besides showing itself: the line on
+// standard error, and whether MORVA_MESSAGEBOX=stderr turned the dialogs off.
+void recordMessageBox(const char* text, const char* caption);
+bool messageBoxDialogsOff();

@@ -1,6 +1,7 @@
 // Window messages and the per-thread message queue, numbered and packed as
 // the Win32 message system does, so that window procedures written against
-// those rules work unchanged over X11.
+// those rules work unchanged over X11, and on Windows are given Win32's own
+// messages (the Win32 backend's queue is the thread's Win32 queue).
 //
 // Messages reach a window procedure in two ways. Queued messages (input and
 // anything posted) wait in the thread's queue until peekMessage removes them
@@ -42,6 +43,7 @@ constexpr uint32_t WM_SIZE = 0x0005;
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_ENDSESSION = 0x0016;  // wParam non-zero: the session ends
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;

@@ -1,10 +1,12 @@
 // The monitors of the display this layer's windows are on: their rectangles
-// on the X screen and the rate they refresh at, and the notice every window
-// gets when they change. Found from RandR 1.5 monitors (what `xrandr
-// --listmonitors` shows, `--setmonitor` ones included), else from Xinerama's
-// screens, else the whole screen is one monitor. A monitor that lies inside
-// another or equals it shows nothing of its own and is dropped, so cloned
-// outputs and a monitor laid over a larger one give one view.
+// on the X screen (on Windows, the virtual screen: EnumDisplayMonitors) and
+// the rate they refresh at, and the notice every window gets when they
+// change (Windows sends that notice by itself). Over X11 they are found from
+// RandR 1.5 monitors (what `xrandr --listmonitors` shows, `--setmonitor`
+// ones included), else from Xinerama's screens, else the whole screen is one
+// monitor. A monitor that lies inside another or equals it shows nothing of
+// its own and is dropped, so cloned outputs and a monitor laid over a larger
+// one give one view.
 #pragma once
 
 #include <cstdint>

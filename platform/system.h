@@ -1,7 +1,13 @@
 // Process-wide system services: the module handle, the "Windows directory"
 // that holds the shipped scene, the current directory, the system flag that
 // tells that a screen saver is running, termination signals as requests to
-// end, and the monitor's power state.
+// end, and the monitor's power state. What follows describes the X11
+// backend; on Windows (platform/win32) they are the system's own: the
+// Windows directory is GetWindowsDirectoryA's, the flag is
+// SPI_SETSCREENSAVERRUNNING, a request to end comes as a window message
+// (WM_CLOSE, WM_ENDSESSION) rather than a signal, so no termination signal
+// is ever reported, and the monitor counts as on (Windows powers it down by
+// itself).
 #pragma once
 
 #include <cstdint>

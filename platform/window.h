@@ -1,9 +1,11 @@
-// Windows over X11 with Win32's semantics: a registry of window classes
-// (each naming the procedure its windows' messages go to), top-level windows
-// with styles, showing, focus, placement and stacking, device contexts, the
-// screen metrics and the cursor.
+// Windows with Win32's semantics: a registry of window classes (each naming
+// the procedure its windows' messages go to), top-level windows with styles,
+// showing, focus, placement and stacking, device contexts, the screen
+// metrics and the cursor. The Win32 backend (platform/win32) forwards each
+// call to the Win32 call it is named after, whose values the constants
+// below are; the X11 backend (platform/x11) makes them over X11, as follows.
 //
-// This layer draws no window frames, so a window's rectangle is its client
+// Over X11 this layer draws no window frames, so a window's rectangle is its client
 // rectangle. Popup windows are undecorated: override-redirect when no window
 // manager runs, otherwise managed with EWMH hints (no decorations; "above"
 // for topmost; full-screen when placed over the whole screen, over every
@@ -62,6 +64,12 @@ constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
+// The virtual screen: the rectangle around every monitor. Its origin may be
+// negative where a monitor lies left of or above the primary one.
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
 
 // deviceCapability indices.
 constexpr int HORZRES = 8;
@@ -136,7 +144,9 @@ DeviceContext* acquireDeviceContext(WindowHandle window);
 bool releaseDeviceContext(WindowHandle window, DeviceContext* context);
 int deviceCapability(DeviceContext* context, int index);
 
-// Screen size in pixels and the width/height of a window border (1 and 1).
+// Screen size in pixels, the virtual screen (over X11 the X screen itself,
+// which holds every monitor, at 0, 0) and the width/height of a window
+// border (1 and 1).
 int systemMetric(int index);
 
 // Win32's cursor display count: each call adds 1 (show) or subtracts 1

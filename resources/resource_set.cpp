@@ -28,7 +28,7 @@ void ResourceSet::startPrefetch(const char* directory, const char* path, size_t 
     const std::string scenePath = pathBelow(below, path);
     std::ifstream stream;
     if (isRegularFile(scenePath.c_str()))
-        stream.open(scenePath);
+        stream.open(scenePath, std::ios::binary);  // as kDataFileMode
     char line[kSceneLineSize];
     if (stream.is_open() && readLine(stream, line, sizeof line))
         prefetch.start(below, line, moreHeapBytes);
@@ -48,7 +48,7 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     // Only regular files: a FIFO or device named here would stall start-up.
     std::ifstream stream;
     if (isRegularFile(path))
-        stream.open(path);
+        stream.open(path, std::ios::binary);  // as kDataFileMode  // as kDataFileMode
     if (!stream.is_open()) {
         logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
         return kSceneCannotOpen;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // GL_CLAMP_TO_EDGE is GL 1.2, past what some gl.h declare
 
 const ShaderKeyword kShaderKeywords[kShaderKeywordCount] = {
     {"texture", 0},

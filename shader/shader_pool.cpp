@@ -83,7 +83,7 @@ ShaderPoolStatus ShaderPool::load(const char* name, std::ostream* log)
         *log << "Loading " << name << "... " << std::flush;
     // Only regular files: a FIFO or device named in the scene would stall
     // the saver at start-up instead of failing the load.
-    FILE* stream = openRegularFile(name, "r");
+    FILE* stream = openRegularFile(name, kDataFileMode);
     if (stream == nullptr) {
         logLine(log, message(kShaderCannotOpen));
         return kShaderCannotOpen;

@@ -23,10 +23,13 @@
 struct SDL_Surface;
 
 // The largest image decoded. Every texture is reduced to the GL's texture
-// limit anyway (the scene's own are 512 x 512): 16384 is the largest side
-// common GL drivers take, and 16 M pixels (64 MiB as RGBA) is eight times
-// the largest texture a 4096-limited GL keeps.
-constexpr int64_t kMaxImageSide = 16384;
+// limit anyway (the scene's own are 512 x 512). A side of 16383 is the widest
+// whose RGBA rows an SDL 1.2 surface holds: its pitch is 16 bits, and a row
+// of 16384 RGBA pixels (65536 bytes) makes the readers and the conversion
+// fail; the same bound holds for the height, so that one sentence states it.
+// 16 M pixels (64 MiB as RGBA) is eight times the largest texture a
+// 4096-limited GL keeps.
+constexpr int64_t kMaxImageSide = 16383;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 
 struct DecodedImage {

@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -294,7 +296,7 @@ void TexturePool::dropRecordsAfter(uint32_t last)
 // failure before its flags, and both before anything a later line holds.
 TexturePoolStatus TexturePool::load(const char* name, std::ostream* log, TexturePrefetch* prefetch)
 {
-    FILE* file = openRegularFile(name, "rt");
+    FILE* file = openRegularFile(name, kDataFileMode);
     if (file == nullptr) {
         report(kTexturePoolCannotOpen, name, log);
         return kTexturePoolCannotOpen;
@@ -459,8 +461,14 @@ bool TexturePrefetch::identify(const char* path, FileIdentity& identity)
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
     identity.size = status.st_size;
-    identity.seconds = status.st_mtim.tv_sec;
-    identity.nanoseconds = status.st_mtim.tv_nsec;
+    // The file clock keeps what the file system records (nanoseconds here,
+    // 100 ns on Windows, where struct stat has whole seconds only), so a
+    // file rewritten within the same second still counts as changed.
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return false;
+    identity.modified = static_cast<long long>(modified.time_since_epoch().count());
     return true;
 }
 
@@ -469,7 +477,7 @@ bool TexturePrefetch::identify(const char* path, FileIdentity& identity)
 // decodes every image named, then warms the heap for their textures.
 void TexturePrefetch::run()
 {
-    FILE* file = openRegularFile(pathBelow(directory_, poolFile_.c_str()).c_str(), "rt");
+    FILE* file = openRegularFile(pathBelow(directory_, poolFile_.c_str()).c_str(), kDataFileMode);
     if (file == nullptr)
         return;
     char line[kPoolLineSize];

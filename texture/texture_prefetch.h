@@ -59,11 +59,12 @@ public:
 private:
     struct FileIdentity {
         unsigned long long device = 0, inode = 0;
-        long long size = -1, seconds = 0, nanoseconds = 0;
+        long long size = -1;
+        long long modified = 0;  // ticks of the file clock, at the file system's resolution
         bool operator==(const FileIdentity& o) const
         {
             return device == o.device && inode == o.inode && size == o.size &&
-                   seconds == o.seconds && nanoseconds == o.nanoseconds;
+                   modified == o.modified;
         }
     };
     struct Entry {

@@ -43,7 +43,9 @@ echo "morva: the worker threads' tests under ThreadSanitizer"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORVA_WERROR=ON -DMORVA_THREAD_SANITIZE=ON -DMORVA_BUILD_BENCHMARKS=OFF
 cmake --build "$ROOT/build-tsan" -j "$JOBS" --target morva_thread_tests
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# The suppressions hide the reports of Mesa's uninstrumented software driver
+# only (the file says why); tests/tools checks that they hide nothing of ours.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions='$ROOT/tools/tsan-suppressions.txt'"
 CTEST_SELECTION="-L threads"
 run_suite "$ROOT/build-tsan"
 CTEST_SELECTION=

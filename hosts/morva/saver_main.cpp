@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include "core/byte_string.h"
+#ifndef _WIN32
 #include "hosts/morva/saver_platform.h"
+#endif
 #include "hosts/x11/x11_saver.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -36,6 +38,11 @@ void showAbout(ByteString& aboutText)
     messageBox(nullptr, aboutText.text(), "", kAboutStyle);
 }
 
+#ifdef _WIN32
+// Windows has one display system, drawn on by the X11 host's saver window,
+// whose platform calls are the real Win32 ones there.
+ExitCode runSaver() { return runX11Saver(); }
+#else
 ExitCode runSaver()
 {
     const PlatformChoice choice = chooseSaverPlatform(platformSettingsFromEnvironment());
@@ -59,6 +66,7 @@ ExitCode runSaver()
     }
     return runX11Saver();
 }
+#endif
 
 }  // namespace
 

@@ -204,16 +204,16 @@ void closeWindow()
 
 namespace {
 
-// Topmost, as large as the screen now is.
+// Topmost, over the virtual screen as it now is: every monitor (on X11 the
+// X screen, on Windows the rectangle around the monitors, which may start
+// left of or above the primary one).
 void placeOverScreen(WindowHandle window)
 {
     // One pixel short of the screen's height: the saver's own proportions.
-    DeviceContext* screen = acquireDeviceContext(nullptr);
-    const int width = deviceCapability(screen, HORZRES) + systemMetric(SM_CXBORDER) - 1;
-    const int height = deviceCapability(screen, VERTRES) + systemMetric(SM_CYBORDER) - 2;
-    if (screen != nullptr)
-        releaseDeviceContext(nullptr, screen);
-    setWindowPosition(window, WINDOW_TOPMOST, 0, 0, width, height, 0);
+    const int width = systemMetric(SM_CXVIRTUALSCREEN) + systemMetric(SM_CXBORDER) - 1;
+    const int height = systemMetric(SM_CYVIRTUALSCREEN) + systemMetric(SM_CYBORDER) - 2;
+    setWindowPosition(window, WINDOW_TOPMOST, systemMetric(SM_XVIRTUALSCREEN),
+                      systemMetric(SM_YVIRTUALSCREEN), width, height, 0);
 }
 
 }  // namespace
@@ -249,6 +249,11 @@ LResult windowProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         return 0;
     case WM_ACTIVATE:
         saverWindowState.active = highWord(wParam) == 0;
+        return 0;
+    case WM_ENDSESSION:
+        // Windows is logging off or shutting down: end before it ends us.
+        if (wParam != 0)
+            postQuitMessage(0);
         return 0;
     case WM_CLOSE:
     case WM_LBUTTONDOWN:

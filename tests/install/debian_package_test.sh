@@ -56,12 +56,12 @@ for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver
             ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
             ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd" \
             ./usr/share/doc/morva/copyright ./usr/share/doc/morva/changelog.gz \
-            ./usr/share/lintian/overrides/morva; do
+            ./usr/share/doc/morva/README.Debian ./usr/share/lintian/overrides/morva; do
     grep -qxF "$path" "$WORK/files" || fail "the package has no $path"
 done
 grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
     -e '^\./usr/share/morva/###morva!_data###/[^/]*$' -e '^\./usr/share/xscreensaver/config/morva\.xml$' \
-    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' -e '^\./usr/share/doc/morva/\(copyright\|changelog\.gz\)$' \
+    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' -e '^\./usr/share/doc/morva/\(copyright\|changelog\.gz\|README\.Debian\)$' \
     -e '^\./usr/share/lintian/overrides/morva$' "$WORK/files" >"$WORK/stray" &&
     fail "files out of place: $(head -n 5 "$WORK/stray")"
 for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
@@ -87,6 +87,9 @@ gzip -dc "$WORK/root/usr/share/man/man6/morva.6.gz" | grep -q '^\.B /usr/libexec
     fail "morva.6 does not name the module's place in the package"
 grep -qx "MODULE='/usr/libexec/xscreensaver/morva'" "$WORK/root/usr/bin/morva-xscreensaver-add" ||
     fail "morva-xscreensaver-add does not name the packaged module"
+# The removal notes say what each user runs before the package goes.
+grep -q '^ *morva-xscreensaver-add --remove$' "$WORK/root/usr/share/doc/morva/README.Debian" ||
+    fail "README.Debian does not name morva-xscreensaver-add --remove"
 
 # The scene is whole: every file its data file and texture pool name.
 WINDOWS_DIR="$WORK/root/usr/share/morva"

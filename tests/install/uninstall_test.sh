@@ -7,7 +7,9 @@
 # its files its own), one installed file then edited by the user: uninstall
 # keeps the user's files, the replaced one and the edited one, says why for
 # each, and leaves nothing else the install made. A staged install into a
-# prefix it creates is then undone to the last directory.
+# prefix it creates is then undone to the last directory. A prefix or
+# DESTDIR holding a newline, which the records cannot keep, is refused
+# before anything is copied.
 #   uninstall_test.sh <cmake> <source dir>
 set -u
 CMAKE=$1
@@ -30,6 +32,25 @@ fail() {
 listing() {
     (cd "$1" && find . -mindepth 1 | LC_ALL=C sort)
 }
+
+# Paths the records cannot keep, a newline in the prefix or in DESTDIR:
+# refused before anything is copied, so nothing is left to undo.
+#   destdir | prefix (both under $WORK/refused; \n is a newline)
+REFUSED="$WORK/refused"
+printf '%s\n' '| p/nl\nx' 'stage\nnl | p' | while IFS='|' read -r destdir prefix; do
+    destdir=$(printf "$(echo $destdir)")
+    prefix=$(printf "$(echo $prefix)")
+    mkdir "$REFUSED"
+    status=0
+    (cd "$REFUSED" && DESTDIR=${destdir:+$REFUSED/$destdir} "$CMAKE" --install "$TREE" --prefix "$REFUSED/$prefix") \
+        >"$LOG" 2>&1 || status=$?
+    [ $status -ne 0 ] || fail "an install into '$destdir' '$prefix' did not fail"
+    # CMake wraps the message's lines where it likes.
+    tr -s ' \n' '  ' <"$LOG" | grep -q "holds a newline" || fail "the refusal of '$destdir' '$prefix' does not say why"
+    [ -z "$(listing "$REFUSED")" ] || fail "the refused install into '$destdir' '$prefix' made $(listing "$REFUSED")"
+    ls "$TREE"/uninstall_*.txt >/dev/null 2>&1 && fail "the refused install into '$destdir' '$prefix' wrote records"
+    rmdir "$REFUSED"
+done || exit 1
 
 PREFIX="$WORK/user's p[1] x;y*?"
 mkdir -p "$PREFIX/bin" "$PREFIX/share/xscreensaver/config"

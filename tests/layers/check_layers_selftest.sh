@@ -1,7 +1,8 @@
 #!/bin/sh
 # The layer check itself, on small trees: a sound one passes, an include
 # from a higher layer, another folder's internal header, an X11 header
-# outside platform/ and a Wayland or EGL header outside wayland/ each fail.
+# outside platform/x11/, a Windows header outside platform/win32/ and a
+# Wayland or EGL header outside wayland/ each fail.
 #   check_layers_selftest.sh <check_layers.sh>
 set -u
 CHECK=$1
@@ -13,14 +14,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # it may.
 soundTree() {
     rm -rf "$WORK/tree"
-    for folder in core platform wayland gl texture shader resources camera metaball shell \
-                  hosts/x11 hosts/wayland hosts/morva hosts/xscreensaver hosts/preview; do
+    for folder in core platform platform/x11 platform/win32 wayland gl texture shader resources camera \
+                  metaball shell hosts/x11 hosts/wayland hosts/morva hosts/xscreensaver hosts/preview \
+                  hosts/windows; do
         mkdir -p "$WORK/tree/$folder"
     done
     printf '#include "core/vector3.h"\n' >"$WORK/tree/gl/render_device.h"
     printf '#include "gl/render_device.h"\n#include "texture/texture.h"\n' >"$WORK/tree/shader/shader.cpp"
-    printf '#include <X11/Xlib.h>\n#include "platform/x_display_internal.h"\n' >"$WORK/tree/platform/window.cpp"
+    printf '#include <X11/Xlib.h>\n#include "platform/x11/x_display_internal.h"\n' >"$WORK/tree/platform/x11/window.cpp"
+    printf '#include <windows.h>\n#include "platform/window.h"\n' >"$WORK/tree/platform/win32/window.cpp"
     printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/hosts/xscreensaver/module.cpp"
+    printf '#include "hosts/morva/saver_main.h"\n' >"$WORK/tree/hosts/windows/main.cpp"
     printf '#include <EGL/egl.h>\n#include <wayland-client.h>\n#include "platform/system.h"\n' \
         >"$WORK/tree/wayland/session.cpp"
     printf '#include "wayland/wayland_session.h"\n#include "shell/frame.h"\n' >"$WORK/tree/hosts/wayland/wayland_saver.cpp"
@@ -41,13 +45,26 @@ printf '#include "metaball/octree.h"\n' >"$WORK/tree/camera/frustum.cpp"
 sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "camera/ including metaball/ passed"
 
 soundTree
-printf '#include "platform/system.h"\n#include "platform/x_display_internal.h"\n' >"$WORK/tree/shell/window.cpp"
-sh "$CHECK" "$WORK/tree" 2>"$WORK/err" >/dev/null && fail "shell/ including an internal header of platform/ passed"
-grep -q "window.cpp: includes an internal header of platform/" "$WORK/err" || fail "the internal include is not named"
+printf '#include "platform/system.h"\n#include "platform/x11/x_display_internal.h"\n' >"$WORK/tree/shell/window.cpp"
+sh "$CHECK" "$WORK/tree" 2>"$WORK/err" >/dev/null && fail "shell/ including an internal header of platform/x11/ passed"
+grep -q "window.cpp: includes an internal header of platform/x11/" "$WORK/err" || fail "the internal include is not named"
 
-soundTree
-printf '#include <GL/glx.h>\n' >"$WORK/tree/shell/window.cpp"
-sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "a GLX header in shell/ passed"
+# Each backend's system headers stay in that backend: not in the interface,
+# the other backend or the core.
+while read -r header file; do
+    soundTree
+    printf '#include %s\n' "$header" >"$WORK/tree/$file"
+    sh "$CHECK" "$WORK/tree" >/dev/null 2>&1 && fail "$header in $file passed"
+done <<'EOF'
+<GL/glx.h> shell/window.cpp
+<X11/Xlib.h> platform/window.h
+<X11/Xlib.h> platform/win32/window.cpp
+<windows.h> shell/window.cpp
+<windows.h> hosts/windows/main.cpp
+<windows.h> platform/system.h
+<Windows.h> platform/x11/system.cpp
+<wingdi.h> gl/render_device.cpp
+EOF
 
 for header in '<wayland-client.h>' '<EGL/egl.h>'; do
     soundTree

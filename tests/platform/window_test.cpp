@@ -344,6 +344,11 @@ TEST(PlatformScreen, MetricsAndTheScreenDeviceContextDescribeTheDisplay)
     EXPECT_EQ(systemMetric(SM_CYSCREEN), 768);
     EXPECT_EQ(systemMetric(SM_CXBORDER), 1);
     EXPECT_EQ(systemMetric(SM_CYBORDER), 1);
+    // The X screen holds every monitor: it is the virtual screen.
+    EXPECT_EQ(systemMetric(SM_XVIRTUALSCREEN), 0);
+    EXPECT_EQ(systemMetric(SM_YVIRTUALSCREEN), 0);
+    EXPECT_EQ(systemMetric(SM_CXVIRTUALSCREEN), 1024);
+    EXPECT_EQ(systemMetric(SM_CYVIRTUALSCREEN), 768);
     DeviceContext* screen = acquireDeviceContext(nullptr);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(deviceCapability(screen, HORZRES), 1024);

@@ -1,6 +1,7 @@
 // Reading the scene data file: its two names taken whole, the load log and
 // its order, statuses passed through unchanged, the shader pool left alone
 // when the textures fail, and no stream left open on any path.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -13,14 +14,28 @@
 
 namespace {
 
-int openDescriptors()
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        (void)entry, ++count;
-    return count;
-}
+// Whether the load left a stream open on anything.
+class NoStreamLeftOpen {
+public:
+#ifdef _WIN32
+    // Windows will not delete a file that a C runtime stream holds open.
+    bool checkedOn(const char* path) const { return std::remove(path) == 0; }
+#else
+    bool checkedOn(const char*) const { return openDescriptors() == descriptors_; }
 
+private:
+    static int openDescriptors()
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            (void)entry, ++count;
+        return count;
+    }
+    int descriptors_ = openDescriptors();
+#endif
+};
+
+#ifndef _WIN32  // names of 4095 characters are past Windows' path limit
 // A 4095-character path to pool.txt: "./" repeated, one extra slash.
 std::string longPoolPath()
 {
@@ -30,6 +45,7 @@ std::string longPoolPath()
     path += "/pool.txt";
     return path;
 }
+#endif
 
 struct SceneCase {
     const char* what;
@@ -62,6 +78,9 @@ protected:
         writeTextFile("pool.txt", "1\nrgb.bmp\n");
         writeTextFile("  pool.txt  ", "1\nrgb.bmp\n");
         writeTextFile("zero.txt", "0\n");
+        // Where files are read in a text mode, 0x1A ends the file: then the
+        // count would have no image line after it.
+        writeTextFile("control-z.txt", "1\x1a\nrgb.bmp\n");
         writeTextFile("noimage.txt", "1\nnone.bmp\n");
         writeTextFile("shaders.txt", kShaderFile);
         writeTextFile("shaders.txt ", kShaderFile);
@@ -85,6 +104,10 @@ protected:
              "Successfully loaded `  pool.txt  '\n", bothLoaded},
             {"carriage returns before newlines", "pool.txt\r\nshaders.txt\r\n", kSceneOk,
              "Successfully loaded `pool.txt'\n", bothLoaded},
+            {"a 0x1A byte is a byte like any other, not the end of the file",
+             "control-z.txt\r\nshaders.txt\x1a\n", kShaderCannotOpen,
+             "Successfully loaded `control-z.txt'\nError loading shaders pool file : 'shaders.txt\x1a'\n",
+             [](const ResourceSet& set) { EXPECT_EQ(set.textures.count, 1u); }},
             {"texture pool status passed on", "zero.txt\nshaders.txt\n", kTexturePoolNoCount,
              "Undefined warning\nError loading textures pool file : 'zero.txt'\n", shadersUntouched},
             {"image failure", "noimage.txt\nshaders.txt\n", kTexturePoolImageFailed,
@@ -102,12 +125,14 @@ protected:
             {"shader pool without a brace", "pool.txt\nnobrace.txt\n", kShaderMissingOpenBrace,
              "Successfully loaded `pool.txt'\nError loading shaders pool file : 'nobrace.txt'\n",
              [](const ResourceSet& set) { EXPECT_EQ(set.textures.count, 1u); }},
+#ifndef _WIN32
             {"a line of 4095 characters goes on as the next line",
              longPoolPath() + "shaders.txt\n", kSceneOk, "Successfully loaded `" + longPoolPath() + "'\n",
              bothLoaded},
             {"a newline right after 4095 characters ends that line",
              longPoolPath() + "\nshaders.txt\n", kSceneOk, "Successfully loaded `" + longPoolPath() + "'\n",
              bothLoaded},
+#endif
         };
     }
 
@@ -127,11 +152,11 @@ TEST_F(ResourceSetTest, LoadsSceneDataFiles)
         ResourceSet set;
         prepare(set);
         std::ostringstream log;
-        const int descriptors = openDescriptors();
+        const NoStreamLeftOpen streams;
         writeTextFile("scene.kvd", c.scene);
         EXPECT_EQ(set.load("scene.kvd", &log), c.status);
         EXPECT_EQ(log.str(), c.log);
-        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_TRUE(streams.checkedOn("scene.kvd"));
         if (c.check)
             c.check(set);
     }

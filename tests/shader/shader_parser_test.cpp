@@ -14,15 +14,19 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "shader/shader.h"
 #include "shader/shader_layer.h"
 #include "shader/shader_parser_internal.h"
 #include "shader/shader_pool.h"
 #include "shader_test_files.h"
+#ifndef _WIN32
 #include "support/fclose_hook.h"
+#endif
 #include "support/temporary_directory.h"
 
 namespace {
@@ -280,6 +284,7 @@ TEST(ShaderParser, LogLines)
     }
 }
 
+#ifndef _WIN32  // a Windows program's fclose is the C runtime's import, which no hook replaces
 TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
 {
     struct Case {
@@ -309,6 +314,7 @@ TEST(ShaderParser, FailedCloseGivesCannotCloseWhateverCameBefore)
         EXPECT_STREQ(pool.fileName.text(), "");
     }
 }
+#endif
 
 // ---- What a load leaves -------------------------------------------------
 
@@ -330,17 +336,25 @@ TEST(ShaderParser, OnlyRegularFilesAreOpened)
     // Linux; neither is a shader pool, so both fail at once as unopenable.
     const std::string fifoDir = makeTemporaryDirectory("morva_shader_fifo");
     ASSERT_FALSE(fifoDir.empty());
+#ifdef _WIN32
+    // Windows' file system has no FIFOs.
+    const std::vector<std::string> names = {fifoDir};
+#else
     const std::string fifo = fifoDir + "/pool";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> names = {"/tmp", fifo};
+#endif
 
-    for (const char* name : {"/tmp", fifo.c_str()}) {
+    for (const std::string& name : names) {
         std::ostringstream log;
         ShaderPool pool;
-        EXPECT_EQ(pool.load(name, &log), kShaderCannotOpen) << name;
+        EXPECT_EQ(pool.load(name.c_str(), &log), kShaderCannotOpen) << name;
         EXPECT_EQ(log.str(), std::string("Loading ") + name + "... error: cannot open file\n");
         EXPECT_EQ(pool.count, 0u);
     }
+#ifndef _WIN32
     unlink(fifo.c_str());
+#endif
     rmdir(fifoDir.c_str());
 }
 

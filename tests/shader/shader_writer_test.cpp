@@ -5,6 +5,7 @@
 #include <string>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "shader/shader.h"
 #include "shader/shader_layer.h"

@@ -27,10 +27,16 @@ public:
 private:
     void assign(const char* value)
     {
+#ifdef _WIN32
+        // The C runtime's own environment, which getenv reads; an empty
+        // value removes the variable.
+        _putenv_s(name_.c_str(), value != nullptr ? value : "");
+#else
         if (value != nullptr)
             setenv(name_.c_str(), value, 1);
         else
             unsetenv(name_.c_str());
+#endif
     }
 
     std::string name_;

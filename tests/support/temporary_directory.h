@@ -6,7 +6,9 @@
 // behind after every run.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,31 @@ inline MadeHere& madeHere()
     return made;
 }
 
+// Replaces the pattern's trailing XXXXXX and makes that directory, which
+// did not exist; false when none could be made.
+inline bool makeUnique(std::string& pattern)
+{
+#ifdef _WIN32
+    // No mkdtemp: names are tried until one is new (create_directory makes
+    // it atomically, and says so, only when it did not exist).
+    static std::random_device seed;
+    std::mt19937 draw(seed());
+    const std::string stem = pattern.substr(0, pattern.size() - 6);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[7];
+        std::snprintf(suffix, sizeof suffix, "%06x", unsigned(draw() & 0xFFFFFF));
+        std::error_code error;
+        if (std::filesystem::create_directory(stem + suffix, error)) {
+            pattern = stem + suffix;
+            return true;
+        }
+    }
+    return false;
+#else
+    return mkdtemp(pattern.data()) != nullptr;
+#endif
+}
+
 }  // namespace temporary_directory_detail
 
 // Makes <temporary folder>/<tag>-XXXXXX and returns its path; empty when
@@ -46,7 +73,7 @@ inline std::string makeTemporaryDirectory(const std::string& tag)
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     std::string pattern = ((error ? std::filesystem::path("/tmp") : folder) / (tag + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (!temporary_directory_detail::makeUnique(pattern))
         return std::string();
     temporary_directory_detail::madeHere().paths.push_back(pattern);
     return pattern;

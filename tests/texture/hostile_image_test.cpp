@@ -5,6 +5,7 @@
 // (/proc/self/clear_refs) and read after it (VmHWM). And the kinds it does
 // decode, including run-length TGA and PNG, still decode to the right
 // pixels.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,15 +119,15 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     putBe32(out, pngCrc(out.data() + start, out.size() - start));
 }
 
-// An 8-bit RGB PNG whose pixel rows are kept in one stored (uncompressed)
-// deflate block, so that no compressor is needed.
-std::vector<uint8_t> storedPng(uint32_t width, uint32_t height, const PixelPattern& pattern)
+// An 8-bit RGB (or, with alpha, RGBA) PNG whose pixel rows are kept in
+// stored (uncompressed) deflate blocks, so that no compressor is needed.
+std::vector<uint8_t> storedPng(uint32_t width, uint32_t height, const PixelPattern& pattern, bool alpha = false)
 {
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     putBe32(header, width);
     putBe32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    header.insert(header.end(), {8, uint8_t(alpha ? 6 : 2), 0, 0, 0});
     putChunk(out, "IHDR", header);
     std::vector<uint8_t> rows;
     for (uint32_t y = 0; y < height; ++y) {
@@ -134,12 +135,20 @@ std::vector<uint8_t> storedPng(uint32_t width, uint32_t height, const PixelPatte
         for (uint32_t x = 0; x < width; ++x) {
             const Rgba c = pattern(int(x), int(y));
             rows.insert(rows.end(), {c.r, c.g, c.b});
+            if (alpha)
+                rows.push_back(c.a);
         }
     }
-    std::vector<uint8_t> zlib{0x78, 0x01, 0x01};
-    putLe16(zlib, uint32_t(rows.size()));
-    putLe16(zlib, ~uint32_t(rows.size()));
-    zlib.insert(zlib.end(), rows.begin(), rows.end());
+    // A stored block holds at most 65535 bytes; the last one is marked so.
+    std::vector<uint8_t> zlib{0x78, 0x01};
+    constexpr size_t kStoredBlockBytes = 65535;
+    for (size_t at = 0; at < rows.size() || at == 0; at += kStoredBlockBytes) {
+        const size_t length = std::min(kStoredBlockBytes, rows.size() - at);
+        zlib.push_back(at + length >= rows.size() ? 1 : 0);
+        putLe16(zlib, uint32_t(length));
+        putLe16(zlib, ~uint32_t(length));
+        zlib.insert(zlib.end(), rows.begin() + long(at), rows.begin() + long(at + length));
+    }
     uint32_t a = 1, b = 0;
     for (uint8_t byte : rows) {
         a = (a + byte) % 65521;
@@ -202,7 +211,7 @@ TEST_F(HostileImageTest, RefusedWithTheUsualLineAndLittleMemory)
         EXPECT_EQ(load.status, -1);
         std::string expected = std::string("Error: cannot load image '") + c.name + "'\n";
         if (!size.empty())
-            expected += "  (it declares " + size + " pixels; at most 16384 a side and 16777216 in all are loaded)\n";
+            expected += "  (it declares " + size + " pixels; at most 16383 a side and 16777216 in all are loaded)\n";
         EXPECT_EQ(load.log, expected);
         EXPECT_EQ(texture.image, nullptr);
         if (load.peakKilobytes > worstKilobytes) {
@@ -214,6 +223,55 @@ TEST_F(HostileImageTest, RefusedWithTheUsualLineAndLittleMemory)
     RecordProperty("worst_peak_kib", std::to_string(worstKilobytes));
     // Decoding any of them would take from 16 MiB (bmp-short) to 1 GiB.
     EXPECT_LT(worstKilobytes, 4 * 1024) << worst;
+}
+
+// ---- The bound of a side -----------------------------------------------
+
+// The widest image taken is the widest whose RGBA rows an SDL 1.2 surface
+// holds (its pitch is 16 bits: 16383 x 4 bytes); one pixel more is refused
+// with its declared size before anything is decoded, in every format and
+// either way round, instead of failing in a reader or the conversion.
+TEST_F(HostileImageTest, ASideOfTheBoundLoadsAndOnePixelMoreIsRefused)
+{
+    const std::string cannotLoad = "Error: cannot load image '";
+    const struct {
+        const char* name;
+        int width, height;
+        int format;  // 24: a 24-bit BMP; 32: an RGBA TGA; 3, 4: an RGB or RGBA PNG
+    } cases[] = {
+        {"wide.bmp", 16383, 1, 24},  {"wider.bmp", 16384, 1, 24},     {"wide.tga", 16383, 1, 32},
+        {"wider.tga", 16384, 1, 32}, {"wide-rgb.png", 16383, 2, 3},   {"wider-rgb.png", 16384, 2, 3},
+        {"wide.png", 16383, 2, 4},   {"wider.png", 16384, 2, 4},      {"tall.bmp", 1, 16383, 24},
+        {"taller.bmp", 1, 16384, 24}, {"taller.png", 2, 16384, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Written byte by byte: SDL 1.2 cannot even hold the rows of the
+        // wider ones to save them.
+        const size_t bmpRowBytes = (size_t(c.width) * 3 + 3) & ~size_t(3);
+        switch (c.format) {
+        case 24: writeBinaryFile(c.name, bmpWith(c.width, c.height, 24, bmpRowBytes * size_t(c.height))); break;
+        case 32:
+            writeBinaryFile(c.name, tga(kRawTrueColour, uint16_t(c.width), uint16_t(c.height), 32,
+                                        std::vector<uint8_t>(size_t(c.width) * size_t(c.height) * 4, 200)));
+            break;
+        default:
+            writeBinaryFile(c.name, storedPng(uint32_t(c.width), uint32_t(c.height), coordinatePattern, c.format == 4));
+        }
+        std::ostringstream log;
+        const int status = texture.loadImage(c.name, &log);
+        if (c.width <= 16383 && c.height <= 16383) {
+            ASSERT_EQ(status, 0) << log.str();
+            EXPECT_EQ(texture.image->w, std::min(c.width, 512));
+            EXPECT_EQ(texture.image->h, std::min(c.height, 512));
+            EXPECT_EQ(log.str(), "");
+        } else {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(log.str(), cannotLoad + c.name + "'\n  (it declares " + std::to_string(c.width) + " x " +
+                                     std::to_string(c.height) +
+                                     " pixels; at most 16383 a side and 16777216 in all are loaded)\n");
+        }
+    }
 }
 
 // ---- What still decodes --------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include "core/worker_threads.h"
 #include "image_fixtures.h"
+#include "support/environment.h"
 #include "texture/texture_pool.h"
 #include "texture/texture_prefetch.h"
 
@@ -62,10 +63,7 @@ enum class Decoding { Alone, Parallel, Prefetched };
 LoadOutcome loadPool(Decoding way, const std::function<void()>& betweenPrefetchAndLoad = {},
                      size_t* prefetchedTaken = nullptr)
 {
-    if (way == Decoding::Alone)
-        setenv(kWorkersSetting, "0", 1);
-    else
-        unsetenv(kWorkersSetting);
+    const ScopedEnvironment workers(kWorkersSetting, way == Decoding::Alone ? "0" : nullptr);
     EXPECT_EQ(workerThreadsAllowed(), way != Decoding::Alone);
     TexturePrefetch prefetch;
     if (way == Decoding::Prefetched) {
@@ -83,7 +81,6 @@ LoadOutcome loadPool(Decoding way, const std::function<void()>& betweenPrefetchA
         outcome.records.push_back(describeRecord(pool.records[i]));
     if (prefetchedTaken != nullptr)
         *prefetchedTaken = prefetch.taken();
-    unsetenv(kWorkersSetting);
     return outcome;
 }
 

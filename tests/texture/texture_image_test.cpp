@@ -222,7 +222,7 @@ TEST_F(TextureImageTest, DamagedAndOversizedImagesAreRefused)
     // A refusal for the declared size gives it on a second line.
     auto tooLarge = [&](const char* name, const char* size) {
         return cannotLoad + name + "'\n  (it declares " + size +
-               " pixels; at most 16384 a side and 16777216 in all are loaded)\n";
+               " pixels; at most 16383 a side and 16777216 in all are loaded)\n";
     };
     const struct {
         const char* name;

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "image_fixtures.h"
+#ifndef _WIN32
 #include "support/fclose_hook.h"
+#endif
 #include "texture/texture_pool.h"
 
 namespace {
@@ -189,6 +191,7 @@ TEST_F(TexturePoolTest, MissingPoolFileAndOtherNonFiles)
     EXPECT_EQ(pool.load("missing.txt", &out), kTexturePoolCannotOpen);
     EXPECT_EQ(out.str(), "Error opening file `missing.txt'\n");
 
+#ifndef _WIN32  // Windows' file system has no FIFOs
     // A FIFO would block a plain open until a writer came along.
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     out.str("");
@@ -198,6 +201,7 @@ TEST_F(TexturePoolTest, MissingPoolFileAndOtherNonFiles)
     out.str("");
     EXPECT_EQ(pool.load("pool.txt", &out), kTexturePoolImageFailed);
     EXPECT_EQ(out.str(), "Error: cannot load image 'fifo'\n");
+#endif
 }
 
 TEST_F(TexturePoolTest, BrokenImageFilesFailWithTheImageMessage)
@@ -280,6 +284,7 @@ TEST_F(TexturePoolTest, ReportWritesOneLinePerCode)
 
 // ---- A failed close -----------------------------------------------------
 
+#ifndef _WIN32  // a Windows program's fclose is the C runtime's import, which no hook replaces
 TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
 {
     const struct {
@@ -311,5 +316,6 @@ TEST_F(TexturePoolTest, FailedCloseReplacesMostOutcomes)
         EXPECT_STREQ(fresh.fileName.text(), "");
     }
 }
+#endif
 
 }  // namespace

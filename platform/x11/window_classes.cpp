@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/x11/window_internal.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "platform/swap_method_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_visual_internal.h"
+#include "platform/x11/swap_method_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_visual_internal.h"
 
 struct GlWindow {
     Display* display = nullptr;

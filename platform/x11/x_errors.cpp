@@ -2,7 +2,7 @@
 //   The dispatch
 //   The kept window errors
 //   Traps
-#include "platform/x_errors_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 #include <X11/extensions/Xext.h>
 

@@ -22,7 +22,7 @@
 
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/x_display_internal.h"
+#include "platform/x11/x_display_internal.h"
 
 struct DeviceContext {
     PlatformWindow* window = nullptr;  // null: the whole screen

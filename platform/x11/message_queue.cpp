@@ -7,11 +7,11 @@
 #include "core/exit_code.h"
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/termination_internal.h"
+#include "platform/x11/termination_internal.h"
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 

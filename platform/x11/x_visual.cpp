@@ -1,8 +1,8 @@
-#include "platform/x_visual_internal.h"
+#include "platform/x11/x_visual_internal.h"
 
 #include <GL/glx.h>
 
-#include "platform/swap_method_internal.h"
+#include "platform/x11/swap_method_internal.h"
 
 bool findVisual(Display* display, int screen, VisualID id, XVisualInfo& visual)
 {

@@ -2,7 +2,7 @@
 // this layer's windows (hidden below 0, as a blank cursor); its position is
 // the X pointer's, or a virtual pointer while no display is open.
 #include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/x11/window_internal.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "core/byte_string.h"
-#include "platform/termination_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/termination_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 #ifdef MORVA_HAVE_DPMS
 #include <X11/extensions/dpms.h>

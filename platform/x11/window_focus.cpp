@@ -2,8 +2,8 @@
 // manager to activate it, giving it the focus, and taking the focus back for
 // a window that covers the screen on top.
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 // A managed window that covers the screen and stays on top hides every other
 // window, so keys typed while one of those has the focus would go where

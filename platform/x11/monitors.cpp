@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ constexpr int kMonitorsMajor = 1;
 constexpr int kMonitorsMinor = 5;
 
 // ---- Rectangles ----------------------------------------------------------
-
-bool inside(const MonitorArea& inner, const MonitorArea& outer)
-{
-    return inner.x >= outer.x && inner.y >= outer.y &&
-           int64_t(inner.x) + inner.width <= int64_t(outer.x) + outer.width &&
-           int64_t(inner.y) + inner.height <= int64_t(outer.y) + outer.height;
-}
 
 // The part of the rectangle on the screen; false when none is.
 bool clipToScreen(int x, int y, int width, int height, int screenWidth, int screenHeight,
@@ -156,23 +149,6 @@ bool readXineramaScreens(const XConnection& c, MonitorLayout& layout)
 }  // namespace
 
 // ---- Reading the layout --------------------------------------------------
-
-void dropEnclosedMonitors(std::vector<MonitorArea>& monitors)
-{
-    const std::vector<MonitorArea> all = monitors;
-    monitors.clear();
-    for (size_t i = 0; i < all.size(); ++i) {
-        bool dropped = false;
-        for (size_t j = 0; j < all.size() && !dropped; ++j) {
-            if (j == i)
-                continue;
-            // Of two equal monitors the later one goes.
-            dropped = all[i] == all[j] ? j < i : inside(all[i], all[j]);
-        }
-        if (!dropped)
-            monitors.push_back(all[i]);
-    }
-}
 
 MonitorLayout readMonitorLayout()
 {

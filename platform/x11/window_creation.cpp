@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
-#include "platform/x_visual_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
+#include "platform/x11/x_visual_internal.h"
 
 namespace {
 

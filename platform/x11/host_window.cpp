@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/swap_method_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
-#include "platform/x_visual_internal.h"
+#include "platform/x11/swap_method_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
+#include "platform/x11/x_visual_internal.h"
 
 struct HostWindow {
     Display* display = nullptr;

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/swap_method_internal.h"
+#include "platform/x11/swap_method_internal.h"
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 struct RenderContext {
     GLXContext context = nullptr;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/x11/window_internal.h"
 
 const WindowHandle WINDOW_TOP = reinterpret_cast<WindowHandle>(intptr_t{0});
 const WindowHandle WINDOW_BOTTOM = reinterpret_cast<WindowHandle>(intptr_t{1});

@@ -2,7 +2,7 @@
 //   Opening a display and the shared connection
 //   The window manager
 //   Waiting
-#include "platform/x_display_internal.h"
+#include "platform/x11/x_display_internal.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/termination_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/termination_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 

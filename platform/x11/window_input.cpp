@@ -14,8 +14,8 @@
 
 #include "platform/keys.h"
 #include "platform/window.h"
-#include "platform/window_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/window_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 

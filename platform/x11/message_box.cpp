@@ -1,5 +1,5 @@
 // Sections:
-//   The record on standard error
+//   The text's lines
 //   Layout and drawing
 //   The dialog window and its loop
 //   The call
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/x_display_internal.h"
-#include "platform/x_errors_internal.h"
+#include "platform/x11/x_display_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr int kMaximumWidth = 900;
 // signal handler also wakes it at once).
 constexpr int kWakeCheckMs = 500;
 
-// ---- The record on standard error ---------------------------------------
+// ---- The text's lines ---------------------------------------------------
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -50,29 +50,6 @@ std::vector<std::string> splitLines(const char* text)
     }
     lines.push_back(line);
     return lines;
-}
-
-void writeRecord(const char* text, const char* caption)
-{
-    std::string record;
-    if (caption[0] != '\0') {
-        record = caption;
-        record += ": ";
-    }
-    const std::vector<std::string> lines = splitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            record += " / ";
-        record += lines[i];
-    }
-    std::fprintf(stderr, "%s\n", record.c_str());
-    std::fflush(stderr);
-}
-
-bool dialogsDisabled()
-{
-    const char* mode = std::getenv("MORVA_MESSAGEBOX");
-    return mode != nullptr && std::strcmp(mode, "stderr") == 0;
 }
 
 // ---- Layout and drawing -------------------------------------------------
@@ -317,8 +294,8 @@ int messageBox(WindowHandle, const char* text, const char* caption, uint32_t sty
         text = "";
     if (caption == nullptr)
         caption = "Error";
-    writeRecord(text, caption);
-    if (!dialogsDisabled())
+    recordMessageBox(text, caption);
+    if (!messageBoxDialogsOff())
         runDialog(text, caption, style);
     return IDOK;
 }

@@ -1,4 +1,4 @@
-#include "platform/swap_method_internal.h"
+#include "platform/x11/swap_method_internal.h"
 
 #include <GL/gl.h>
 #include <GL/glxext.h>

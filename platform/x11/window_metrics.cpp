@@ -3,7 +3,7 @@
 // caller), what a context can tell of its size and colour depth, and the
 // screen's size and border metrics.
 #include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/x11/window_internal.h"
 
 DeviceContext* acquireDeviceContext(WindowHandle window)
 {
@@ -63,12 +63,15 @@ int systemMetric(int index)
     case SM_CYBORDER:
         return 1;
     case SM_CXSCREEN:
-    case SM_CYSCREEN: {
+    case SM_CYSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN: {
         XConnection* x = xConnection();
         if (x == nullptr)
             return 0;
-        return index == SM_CXSCREEN ? DisplayWidth(x->display, x->screen)
-                                    : DisplayHeight(x->display, x->screen);
+        return index == SM_CXSCREEN || index == SM_CXVIRTUALSCREEN
+                   ? DisplayWidth(x->display, x->screen)
+                   : DisplayHeight(x->display, x->screen);
     }
     default:
         return 0;
