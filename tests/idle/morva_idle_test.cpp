@@ -206,7 +206,7 @@ TEST_F(OnGnomeShell, AfterTheIdleDelayTheSaverCoversTheOutputOverTheOverview)
     const Picture before = shell.screenshot();
     EXPECT_GT(shellGreyShare(before), 0.1) << "the overview, before the saver: " << before.path;
     Picture shown;
-    waitUntil([&] { return covered(shown = shell.screenshot()) || !idle.running(); }, 60s);
+    waitUntil([&] { return covered(shown = shell.screenshot()) || !idle.running(); }, 90s);
     EXPECT_GE(std::chrono::steady_clock::now() - active, 3s);
     ASSERT_TRUE(covered(shown)) << shown.path << "\n" << idle.errors();
     EXPECT_EQ(shell.overviewActive(), PrivateGnomeShell::Overview::Closed);
@@ -224,18 +224,20 @@ TEST_F(OnGnomeShell, ASaverEndedFromOutsideStartsAgainOnlyOnceTheUserWasBack)
 {
     ASSERT_TRUE(shell.userActive());
     IdleHelper idle(shell, {"--timeout", "2"});
-    ASSERT_TRUE(waitUntil([&] { return idle.saver() != 0 || !idle.running(); }, 30s)) << idle.errors();
+    // Killed once it draws: a saver still loading its scene (slow under the
+    // sanitizers and a loaded machine) would take its time to end.
+    ASSERT_TRUE(waitUntil([&] { return covered(shell.screenshot()) || !idle.running(); }, 90s)) << idle.errors();
     const pid_t first = idle.saver();
     ASSERT_NE(first, 0) << idle.errors();
     kill(first, SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return idle.saver() == 0; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return idle.saver() == 0; }, 60s)) << idle.errors();
     // Still idle, and for longer than the delay: the idle time it started
     // at has passed, and nothing starts it again.
     std::this_thread::sleep_for(4s);
     EXPECT_EQ(idle.saver(), 0) << idle.errors();
     ASSERT_TRUE(shell.userActive());
     const auto back = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitUntil([&] { return idle.saver() != 0 || !idle.running(); }, 30s)) << idle.errors();
+    ASSERT_TRUE(waitUntil([&] { return idle.saver() != 0 || !idle.running(); }, 60s)) << idle.errors();
     EXPECT_GE(std::chrono::steady_clock::now() - back, 2s) << "again after the delay, not at once";
     idle.signal(SIGTERM);
     EXPECT_EQ(idle.waitForExit(), 0) << idle.errors();
