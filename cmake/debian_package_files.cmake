@@ -6,8 +6,8 @@
 #     module's, are not stripped by CPack itself);
 #   - man pages and the changelog compressed with gzip -9n (no name or time
 #     stamp in them);
-#   - usr/share/doc/morva/copyright, changelog.gz, README.Debian (what to
-#     run before removing the package) and the lintian overrides.
+#   - usr/share/doc/morva/README, copyright, changelog.gz, README.Debian
+#     (what to run before removing the package) and the lintian overrides.
 # The CPACK_MORVA_* variables come from cmake/packaging.cmake.
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 set(prefix "")
@@ -42,10 +42,12 @@ endforeach()
 set(doc "${prefix}/share/doc/morva")
 file(MAKE_DIRECTORY "${doc}" "${prefix}/share/lintian/overrides")
 set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+configure_file("${CPACK_MORVA_README}" "${doc}/README" COPYONLY)
 configure_file("${CPACK_MORVA_COPYRIGHT}" "${doc}/copyright" COPYONLY)
 configure_file("${CPACK_MORVA_CHANGELOG}" "${doc}/changelog" COPYONLY)
 configure_file("${CPACK_MORVA_README_DEBIAN}" "${doc}/README.Debian" COPYONLY)
 configure_file("${CPACK_MORVA_LINTIAN_OVERRIDES}" "${prefix}/share/lintian/overrides/morva" COPYONLY)
-file(CHMOD "${doc}/copyright" "${doc}/changelog" "${doc}/README.Debian" "${prefix}/share/lintian/overrides/morva"
+file(CHMOD "${doc}/README" "${doc}/copyright" "${doc}/changelog" "${doc}/README.Debian"
+           "${prefix}/share/lintian/overrides/morva"
      PERMISSIONS ${readable})
 run_or_fail("gzip the changelog" gzip -9 -n -f "${doc}/changelog")

@@ -2,8 +2,8 @@
 # morva_<version>_<arch>.deb, installing into /usr with the same layout as
 # `cmake --install` (the module in /usr/libexec/xscreensaver, its settings
 # entry in /usr/share/xscreensaver/config, the man pages in /usr/share/man,
-# compressed as Debian has them), with the copyright file, the changelog and
-# the lintian overrides of docs/debian. CPack does all Debian asks of a
+# compressed as Debian has them), with the README, the copyright file, the
+# changelog and the lintian overrides of docs/debian. CPack does all Debian asks of a
 # binary package, so there is no debian/ folder: cmake/debian_package_files.cmake
 # strips the binaries and adds the documentation before the package is made.
 # dpkg-shlibdeps (from dpkg-dev) works out the library dependencies.
@@ -37,6 +37,7 @@ set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmak
 set(CPACK_MORVA_STRIP "${CMAKE_STRIP}")
 set(CPACK_MORVA_CHANGELOG "${CMAKE_SOURCE_DIR}/docs/debian/changelog")
 set(CPACK_MORVA_LINTIAN_OVERRIDES "${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides")
+set(CPACK_MORVA_README "${CMAKE_SOURCE_DIR}/docs/debian/README")
 # The removal notes: what each user runs before the package goes.
 set(CPACK_MORVA_README_DEBIAN "${CMAKE_SOURCE_DIR}/docs/debian/README.Debian")
 # The copyright file gives every vendored file a paragraph of its own;
@@ -48,6 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The preview renderer draws on a private Xvfb where there is no display.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xvfb)
 # Without the daemon the module has no host; the saver runs on its own.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 include(CPack)

@@ -18,7 +18,7 @@
 set(morva_install_destinations
     "${CMAKE_INSTALL_BINDIR}" "${MORVA_INSTALL_MODULE_DIR}"
     "${MORVA_INSTALL_WINDOWS_DIR}/###morva!_data###" "${MORVA_INSTALL_CONFIG_DIR}"
-    "${MORVA_INSTALL_MAN_DIR}")
+    "${MORVA_INSTALL_DESKTOP_DIR}" "${MORVA_INSTALL_MAN_DIR}")
 set(morva_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(morva_uninstall_files "${CMAKE_BINARY_DIR}/uninstall_files.txt")
 set(morva_uninstall_directories "${CMAKE_BINARY_DIR}/uninstall_directories.txt")

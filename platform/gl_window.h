@@ -2,8 +2,8 @@
 // current on it. Tests, the preview renderer and other programs that need a
 // GL context of a known size use it; the saver's own full-screen window goes
 // through the Win32-style layer instead.
-// (The X11 backend's alone: its programs, the module, the preview and the
-// tests, are not part of a Windows build.)
+// On Windows (platform/win32) it is a shown popup with a WGL context, for
+// the suites that read pixels back under Wine.
 #pragma once
 
 #include "platform/gl_context.h"  // glProcAddress

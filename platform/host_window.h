@@ -6,6 +6,14 @@
 // destruction is noticed, whether as an event or as the X errors that
 // drawing into a vanished window brings.
 //
+// A host's window (the root, or one named by its id) is made on a visual of
+// the host's choosing, whose swaps rarely keep the back buffer. Where that
+// matters and the GL has a twin of that visual that swaps by copy, GL draws
+// instead into a child window of ours on the twin, laid over all of the
+// host's window and following its size: the host still sees its own window
+// filled, input still reaches it (the child takes none), and the child goes
+// with our connection however the module ends.
+//
 // Nothing here ever waits for an event: the module draws as fast as its
 // swaps allow and reads what the server has sent in between.
 // (The X11 backend's alone: its programs, the module, the preview and the
@@ -45,7 +53,14 @@ struct HostWindowRequest {
     // OwnWindow only: an InputOnly window, which takes input but shows
     // nothing, as a careless or hostile host might hand over.
     bool inputOnly = false;
+    // OwnWindow only: the screen's default visual instead of the chosen GL
+    // visual, as a host that takes what the screen offers makes its window.
+    bool screenVisual = false;
     bool synchronous = false;        // the connection made synchronous (XSynchronize)
+    // RootWindow, GivenWindow: draw in a child window that keeps the back
+    // buffer across swaps where the host's window does not and the GL has a
+    // visual for one.
+    bool keepBackBuffer = false;
 };
 
 struct HostWindowSize {
@@ -67,8 +82,10 @@ struct HostWindow;  // opaque: the display connection, the window and its GLX co
 // InputOnly and so can never be drawn in.
 HostWindow* openHostWindow(const HostWindowRequest& request);
 
-// Makes a GLX context on the window's visual and makes it current. A visual
-// without double buffering is drawn in its front buffer. False (and a line
+// Makes a GLX context on the window's visual and makes it current, first
+// laying the keeping child over a host's window where the request asked for
+// one and one can be made. A visual without double buffering is drawn in its
+// front buffer. False (and a line
 // on standard error) when the visual has no RGBA GL support or GLX refuses,
 // also when the server answers the binding with an X error.
 bool attachGlContext(HostWindow* window);
@@ -81,6 +98,9 @@ bool hostWindowKeepsBackBuffer(HostWindow* window);
 
 // The window's X id, as a host or a test names it.
 uint64_t hostWindowId(const HostWindow* window);
+// The X id of the window GL draws into: the keeping child where there is
+// one, else the window itself.
+uint64_t hostDrawableId(const HostWindow* window);
 
 // The client size as last reported by the server.
 HostWindowSize hostWindowSize(const HostWindow* window);

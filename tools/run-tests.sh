@@ -2,7 +2,10 @@
 # Installs, builds, and runs every test on a private Xvfb display twice: in
 # the gcc build, then in a clang build with AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, which also holds the
-# fuzzers; then runs each fuzzer for a bounded time. Each test run has a
+# fuzzers; then the worker threads' tests under ThreadSanitizer, and the
+# Windows build's tests under Wine (morva.scr, its installer and the
+# libraries' suites, cross-built: tools/build-windows.sh); then runs each
+# fuzzer for a bounded time. Each test run has a
 # temporary folder of its own that must be empty afterwards. Any failure,
 # sanitizer report or fuzzer crash fails the run.
 set -eu
@@ -49,6 +52,12 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions='$ROOT
 CTEST_SELECTION="-L threads"
 run_suite "$ROOT/build-tsan"
 CTEST_SELECTION=
+
+# morva.scr and its installer, cross-built; the libraries' suites and the
+# saver's and installer's scenarios under Wine, in a fresh prefix.
+echo "morva: the Windows build and its tests under Wine"
+"$ROOT/tools/build-windows.sh" "$ROOT/build-windows"
+run_suite "$ROOT/build-windows/tree" "$ROOT/tools/with-wine.sh"
 
 FUZZ_SECONDS=${MORVA_FUZZ_SECONDS:-30}
 for fuzzer in "$ROOT"/build-sanitize/tools/fuzz/fuzz_*; do

@@ -4,6 +4,8 @@
 #
 #   RUN_PACKAGES   what building and running the saver needs (run-saver.sh)
 #   TEST_PACKAGES  the rest: tests, benchmark, fuzzers, the Debian package
+#   WINDOWS_PACKAGES  the Windows build and its tests under Wine
+#                  (tools/build-windows.sh)
 #   install_packages [--lean] <package...>   installs those of them that are
 #                  missing (--lean: without the packages they only recommend);
 #                  with $LOG set, apt's output goes there and only its tail
@@ -16,8 +18,10 @@ RUN_PACKAGES="build-essential cmake libx11-dev libxext-dev libxss-dev libxrandr-
 libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb x11-utils imagemagick \
 pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0 libglib2.0-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
-libclang-rt-14-dev openbox dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
-lintian mandoc file fonts-urw-base35 sway swayidle weston grim wtype cage gnome-shell dbus-daemon libglib2.0-bin"
+libclang-rt-14-dev openbox xfwm4 tint2 dbus-daemon dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
+lintian mandoc file desktop-file-utils fonts-urw-base35 sway swayidle weston grim wtype cage rss-glx gnome-shell libglib2.0-bin"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 dpkg-dev make cmake googletest \
+openbox xvfb x11-utils x11-xserver-utils xdotool imagemagick"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # show_log_tail <what failed>: the end of $LOG, after a failed quiet step.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/byte_string.h"
@@ -20,6 +21,24 @@ namespace {
 
 constexpr uint32_t kAboutStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
+
+// The two words every program on this system answers. Under the
+// screen-saver rule alone "--version" would start the saver (its first
+// deciding letter is an 's') and "--help" would end without a word, so the
+// command line that is exactly one of them is answered first; any other
+// keeps the rule.
+constexpr char kHelpWord[] = "--help";
+constexpr char kVersionWord[] = "--version";
+constexpr char kUsage[] =
+    "Usage: morva s           run the saver full screen (any command line whose first\n"
+    "                         's', 'S' or 'c' is an 's' or 'S', such as /s)\n"
+    "       morva [c]         show the about box (an empty command line, or a 'c' first,\n"
+    "                         such as /c:1234)\n"
+    "       morva --help      print this and end\n"
+    "       morva --version   print the version and end\n"
+    "Any other command line (such as /p 1234) ends at once. Escape, a click or mouse\n"
+    "travel ends the saver. The settings, the exit codes and the ways to install it\n"
+    "as your screen saver: man 6 morva.\n";
 
 // Seeds the standard generator with the time in seconds, so that every run
 // draws different blob paths (runs started in the same second share them).
@@ -72,6 +91,14 @@ ExitCode runSaver()
 
 ExitCode saverMain(const char* commandLine)
 {
+    if (commandLine != nullptr && std::strcmp(commandLine, kHelpWord) == 0) {
+        std::fputs(kUsage, stdout);
+        return ExitCode::Ok;
+    }
+    if (commandLine != nullptr && std::strcmp(commandLine, kVersionWord) == 0) {
+        std::printf("morva %s\n", MORVA_VERSION);
+        return ExitCode::Ok;
+    }
     RandomSeeder seeder;
     ByteString aboutText;
     const SaverMode mode = decideMode(commandLine);

@@ -8,5 +8,8 @@
 
 // Runs the program for the command line (the arguments after the program
 // name, joined by single spaces) and returns the process's exit code, as
-// the list of core/exit_code.h and the README's table give them.
+// the list of core/exit_code.h gives them. A command line that is exactly
+// "--help" or "--version" prints the usage or "morva <version>" on
+// standard output and ends with Ok; every other takes the screen-saver
+// rule of shell/saver_mode.h.
 ExitCode saverMain(const char* commandLine);

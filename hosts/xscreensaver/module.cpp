@@ -36,6 +36,9 @@ HostWindowRequest windowRequest(const ModuleOptions& options)
     request.synchronous = options.synchronous;
     request.title = kModuleTitle;
     request.className = kModuleWindowClass;
+    // The overlay needs the copy scheme anyway (it is drawn over the frame),
+    // so only without it is a keeping child worth its window.
+    request.keepBackBuffer = !options.showFrameRate;
     return request;
 }
 

@@ -2,6 +2,7 @@
 //   Errors on the host's connection
 //   Finding or making the window
 //   Adopting a window and reading its state
+//   The keeping child
 //   Opening and binding GL
 //   Following the window and showing frames
 //   Closing
@@ -25,7 +26,11 @@
 
 struct HostWindow {
     Display* display = nullptr;
-    Window window = 0;
+    Window window = 0;         // the host's window, or our own
+    Window drawable = 0;       // what GL draws into: the keeping child, else window
+    Window child = 0;          // the keeping child over a host's window, or 0
+    Colormap childColormap = 0;
+    bool keepBackBuffer = false;  // the request asked for the child where it helps
     bool own = false;          // created here, so destroyed here
     Colormap colormap = 0;     // own window only
     Atom wmDeleteWindow = 0;   // own window only
@@ -53,7 +58,7 @@ constexpr int kGlxBadWindow = 12;
 
 bool meansWindowGone(const HostWindow& w, const XErrorEvent& error)
 {
-    if (error.resourceid != w.window)
+    if (error.resourceid != w.window && (w.child == 0 || error.resourceid != w.child))
         return false;
     if (error.error_code == BadWindow || error.error_code == BadDrawable)
         return true;
@@ -186,7 +191,10 @@ bool createOwnWindow(HostWindow& w, const HostWindowRequest& request)
         return true;
     }
     XVisualInfo visual = {};
-    if (!chooseRgbaVisual(display, screen, RgbaBuffering::DoubleOrSingle, visual)) {
+    if (request.screenVisual) {
+        if (!findVisual(display, screen, XVisualIDFromVisual(DefaultVisual(display, screen)), visual))
+            return false;
+    } else if (!chooseRgbaVisual(display, screen, RgbaBuffering::DoubleOrSingle, visual)) {
         std::fprintf(stderr, "morva: the display has no RGBA GL visual\n");
         return false;
     }
@@ -249,6 +257,7 @@ bool readWindowState(HostWindow& w)
         std::fprintf(stderr, "morva: there is no window 0x%lx\n", w.window);
         return false;
     }
+    w.drawable = w.window;
     w.size.width = attributes.width;
     w.size.height = attributes.height;
     // GL binds to it without complaint, then every frame fails on the server.
@@ -272,6 +281,73 @@ int glxValue(HostWindow& w, int attribute)
     return glXGetConfig(w.display, &w.visual, attribute, &value) == 0 ? value : 0;
 }
 
+// ---- The keeping child --------------------------------------------------
+
+// The child covers all of the host's window from its top left corner; X
+// makes no window of no area, and a host's window may have none yet.
+unsigned childExtent(int extent) { return extent > 0 ? static_cast<unsigned>(extent) : 1u; }
+
+void sizeChild(HostWindow& w)
+{
+    if (w.child != 0)
+        XResizeWindow(w.display, w.child, childExtent(w.size.width), childExtent(w.size.height));
+}
+
+// A child of the root is a top-level window: override-redirect keeps a
+// window manager from framing or moving it, and at the bottom of the stack
+// it stays where drawing on the root shows, beneath every other window. It
+// selects no input, so clicks and keys go on to the host's window, and it
+// takes the host's cursor. Black is what the first frame starts from, so
+// nothing else shows before it.
+Window createChild(HostWindow& w, const XVisualInfo& twin)
+{
+    w.childColormap = XCreateColormap(w.display, w.window, twin.visual, AllocNone);
+    XSetWindowAttributes set = {};
+    set.colormap = w.childColormap;
+    set.background_pixel = BlackPixel(w.display, twin.screen);
+    set.border_pixel = 0;
+    set.override_redirect = True;
+    const Window child = XCreateWindow(
+        w.display, w.window, 0, 0, childExtent(w.size.width), childExtent(w.size.height), 0,
+        twin.depth, InputOutput, twin.visual,
+        CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect, &set);
+    XLowerWindow(w.display, child);
+    XMapWindow(w.display, child);
+    return child;
+}
+
+void dropChild(HostWindow& w)
+{
+    if (w.child != 0 && !w.gone)
+        XDestroyWindow(w.display, w.child);
+    if (w.childColormap != 0)
+        XFreeColormap(w.display, w.childColormap);
+    w.child = 0;
+    w.childColormap = 0;
+    w.drawable = w.window;
+}
+
+// Where the host's visual does not swap by copy and the GL has its twin
+// that does. A child the server refuses leaves GL on the host's window, as
+// without a twin.
+void layKeepingChild(HostWindow& w)
+{
+    XVisualInfo twin = {};
+    if (!findKeepingTwin(w.display, w.visual.screen, w.visual, twin))
+        return;
+    const int errorsBefore = w.errorCount;
+    w.quiet = true;
+    w.child = createChild(w, twin);
+    XSync(w.display, False);
+    w.quiet = false;
+    if (w.gone || w.errorCount != errorsBefore) {
+        dropChild(w);
+        return;
+    }
+    w.drawable = w.child;
+    w.visual = twin;
+}
+
 }  // namespace
 
 // ---- Opening and binding GL ---------------------------------------------
@@ -290,6 +366,7 @@ HostWindow* openHostWindow(const HostWindowRequest& request)
         XSynchronize(display, True);
     auto* w = new HostWindow;
     w->display = display;
+    w->keepBackBuffer = request.keepBackBuffer;
     int eventBase = 0;
     if (!glXQueryExtension(display, &w->glxErrorBase, &eventBase))
         w->glxErrorBase = 0;
@@ -322,6 +399,8 @@ bool attachGlContext(HostWindow* w)
         return false;
     }
     w->doubleBuffered = glxValue(*w, GLX_DOUBLEBUFFER) != 0;
+    if (w->keepBackBuffer && !w->own && w->doubleBuffered)
+        layKeepingChild(*w);
     w->context = glXCreateContext(w->display, &w->visual, nullptr, True);
     if (w->context == nullptr) {
         std::fprintf(stderr, "morva: cannot create a GLX context for window 0x%lx\n", w->window);
@@ -331,7 +410,7 @@ bool attachGlContext(HostWindow* w)
     // arrives only after a round trip.
     const int errorsBefore = w->errorCount;
     w->quiet = true;
-    const bool bound = glXMakeCurrent(w->display, w->window, w->context);
+    const bool bound = glXMakeCurrent(w->display, w->drawable, w->context);
     XSync(w->display, False);
     w->quiet = false;
     if (!bound || w->gone || w->errorCount != errorsBefore) {
@@ -350,12 +429,14 @@ bool attachGlContext(HostWindow* w)
 bool hostWindowKeepsBackBuffer(HostWindow* w)
 {
     return w->doubleBuffered &&
-           backBufferKeptAcrossSwaps(w->display, w->visual.screen, w->window, w->visual.visualid);
+           backBufferKeptAcrossSwaps(w->display, w->visual.screen, w->drawable, w->visual.visualid);
 }
 
 // ---- Following the window and showing frames ----------------------------
 
 uint64_t hostWindowId(const HostWindow* w) { return w->window; }
+
+uint64_t hostDrawableId(const HostWindow* w) { return w->drawable; }
 
 HostWindowSize hostWindowSize(const HostWindow* w) { return w->size; }
 
@@ -370,6 +451,7 @@ bool pumpHostWindow(HostWindow* w)
             if (event.xconfigure.window == w->window) {
                 w->size.width = event.xconfigure.width;
                 w->size.height = event.xconfigure.height;
+                sizeChild(*w);
             }
             break;
         case DestroyNotify:
@@ -398,7 +480,7 @@ bool presentHostFrame(HostWindow* w)
     if (w->gone)
         return false;
     if (w->doubleBuffered)
-        glXSwapBuffers(w->display, w->window);
+        glXSwapBuffers(w->display, w->drawable);
     else
         glFlush();
     return !w->gone;
@@ -415,6 +497,7 @@ void closeHostWindow(HostWindow* w)
         glXMakeCurrent(w->display, None, nullptr);
         glXDestroyContext(w->display, w->context);
     }
+    dropChild(*w);
     if (w->own && w->window != 0 && !w->gone)
         XDestroyWindow(w->display, w->window);
     if (w->colormap != 0)

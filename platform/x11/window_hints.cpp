@@ -7,7 +7,9 @@
 #include <X11/extensions/Xinerama.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/window.h"
 #include "platform/x11/window_internal.h"
@@ -60,9 +62,14 @@ bool managerSupports(XConnection& x, Atom atom)
 }
 
 // The monitors that bound all of them, by their Xinerama indices (how window
-// managers count monitors): the topmost, bottommost, leftmost and rightmost.
-// False unless there are at least two.
-bool boundingMonitors(Display* display, long indices[4])
+// managers count monitors), and the rectangle they bound.
+struct MonitorSpan {
+    long indices[4] = {};  // the topmost, bottommost, leftmost and rightmost
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// False unless there are at least two monitors.
+bool boundingMonitors(Display* display, MonitorSpan& span)
 {
     int eventBase = 0, errorBase = 0, count = 0;
     if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display))
@@ -82,12 +89,35 @@ bool boundingMonitors(Display* display, long indices[4])
         if (s.x_org + s.width > screens[right].x_org + screens[right].width)
             right = i;
     }
+    span.indices[0] = top;
+    span.indices[1] = bottom;
+    span.indices[2] = left;
+    span.indices[3] = right;
+    span.top = screens[top].y_org;
+    span.bottom = screens[bottom].y_org + screens[bottom].height;
+    span.left = screens[left].x_org;
+    span.right = screens[right].x_org + screens[right].width;
     XFree(screens);
-    indices[0] = top;
-    indices[1] = bottom;
-    indices[2] = left;
-    indices[3] = right;
     return count >= 2;
+}
+
+// What the window manager does with a request shows only in the properties
+// and the frame it changes, and no event of the saver's own says when: so
+// they are looked at until the condition holds, for at most a time far
+// beyond what a busy manager takes. True when it held in time.
+using ManagerClock = std::chrono::steady_clock;
+template <typename Condition>
+bool pollManager(Condition condition)
+{
+    constexpr auto kAnswerTime = std::chrono::seconds(5);
+    constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+    const ManagerClock::time_point deadline = ManagerClock::now() + kAnswerTime;
+    while (!condition()) {
+        if (ManagerClock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
 }
 
 Atom fullscreenMonitorsAtom(XConnection& x)
@@ -95,32 +125,102 @@ Atom fullscreenMonitorsAtom(XConnection& x)
     return XInternAtom(x.display, "_NET_WM_FULLSCREEN_MONITORS", False);
 }
 
+// The monitors the window's _NET_WM_FULLSCREEN_MONITORS names, which the
+// manager writes once it has taken a request; false while it has none.
+bool fullscreenMonitorsOf(XConnection& x, Window window, long indices[4])
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(x.display);
+    const int status = XGetWindowProperty(x.display, window, fullscreenMonitorsAtom(x), 0, 4, False,
+                                          XA_CARDINAL, &type, &format, &count, &remaining, &data);
+    const bool found = status == Success && type == XA_CARDINAL && format == 32 && count == 4 &&
+                       data != nullptr;
+    if (found)
+        std::copy_n(reinterpret_cast<const long*>(data), 4, indices);
+    if (data != nullptr)
+        XFree(data);
+    return found && !trap.failed();
+}
+
+// Whether the X window, wherever the manager's frame puts it, lies over the
+// whole rectangle.
+bool windowOver(XConnection& x, Window window, const MonitorSpan& span)
+{
+    XErrorTrap trap(x.display);
+    XWindowAttributes attributes = {};
+    int left = 0, top = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(x.display, window, &attributes) ||
+        !XTranslateCoordinates(x.display, window, x.root, 0, 0, &left, &top, &child))
+        return false;
+    return !trap.failed() && left <= span.left && top <= span.top &&
+           left + attributes.width >= span.right && top + attributes.height >= span.bottom;
+}
+
 }  // namespace
 
 bool fullscreenKeptToOneMonitor(XConnection& x)
 {
-    long indices[4] = {};
-    return boundingMonitors(x.display, indices) && !managerSupports(x, fullscreenMonitorsAtom(x));
+    MonitorSpan span;
+    return boundingMonitors(x.display, span) &&
+           (x.fullscreenMonitorsIgnored || !managerSupports(x, fullscreenMonitorsAtom(x)));
 }
 
-void spanAllMonitors(XConnection& x, const PlatformWindow& w)
+bool spanAllMonitors(XConnection& x, const PlatformWindow& w)
 {
     if (!w.managed || !w.visible)
-        return;
+        return false;
     const Atom fullscreenMonitors = fullscreenMonitorsAtom(x);
-    long indices[4] = {};
-    if (!boundingMonitors(x.display, indices) || !managerSupports(x, fullscreenMonitors))
-        return;
+    MonitorSpan span;
+    if (!boundingMonitors(x.display, span) || !managerSupports(x, fullscreenMonitors))
+        return false;
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = w.xWindow;
     event.xclient.message_type = fullscreenMonitors;
     event.xclient.format = 32;
     for (int i = 0; i < 4; ++i)
-        event.xclient.data.l[i] = indices[i];
+        event.xclient.data.l[i] = span.indices[i];
     event.xclient.data.l[4] = 1;  // from a normal application
     XSendEvent(x.display, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
+    return true;
+}
+
+// A manager takes the two requests in the order they were sent, the monitors
+// first: so once the window's state says full-screen, a manager that took
+// the monitors has written them too (a short grace covers one that writes
+// the state before it reads the next request).
+bool managerSpannedAllMonitors(XConnection& x, const PlatformWindow& w)
+{
+    MonitorSpan span;
+    if (!boundingMonitors(x.display, span))
+        return true;
+    constexpr auto kMonitorsAfterState = std::chrono::milliseconds(250);
+    bool spanned = false;
+    bool stateSeen = false;
+    ManagerClock::time_point stateSeenAt;
+    pollManager([&] {
+        long held[4] = {};
+        const bool named = fullscreenMonitorsOf(x, w.xWindow, held);
+        spanned = named && std::equal(held, held + 4, span.indices) && windowOver(x, w.xWindow, span);
+        if (spanned)
+            return true;
+        if (!named && !stateSeen && hasWmState(x, w.xWindow, x.netWmStateFullscreen)) {
+            stateSeen = true;
+            stateSeenAt = ManagerClock::now();
+        }
+        return stateSeen && ManagerClock::now() - stateSeenAt >= kMonitorsAfterState;
+    });
+    return spanned;
+}
+
+bool waitForWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
+{
+    return pollManager([&] { return hasWmState(x, w.xWindow, state) == on; });
 }
 
 bool coversScreen(XConnection& x, const PlatformWindow& w)

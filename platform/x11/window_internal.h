@@ -94,8 +94,17 @@ void setWmState(XConnection& x, const PlatformWindow& window, Atom state, bool o
 bool fullscreenKeptToOneMonitor(XConnection& x);
 // For a shown full-screen window with several monitors: asks the manager to
 // stretch it over all of them (_NET_WM_FULLSCREEN_MONITORS), where it says
-// it can; otherwise the manager keeps it to one monitor, as it chooses.
-void spanAllMonitors(XConnection& x, const PlatformWindow& window);
+// it can, and says whether it asked; otherwise the manager keeps it to one
+// monitor, as it chooses.
+bool spanAllMonitors(XConnection& x, const PlatformWindow& window);
+// After spanAllMonitors and the request for the full-screen state: whether
+// the manager took it, by writing the monitors into the window's
+// _NET_WM_FULLSCREEN_MONITORS and placing the window over all of them. Waits
+// for the manager's answer (a few seconds at most).
+bool managerSpannedAllMonitors(XConnection& x, const PlatformWindow& window);
+// Waits (a few seconds at most) until the manager has put the state on or
+// taken it off the shown window; true when it did in time.
+bool waitForWmState(XConnection& x, const PlatformWindow& window, Atom state, bool on);
 // Whether an X window's _NET_WM_STATE holds the atom (false for one that is gone).
 bool hasWmState(XConnection& x, Window window, Atom state);
 // Name, class, protocols, and for a managed window its size hints,

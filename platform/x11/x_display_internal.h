@@ -36,6 +36,10 @@ struct XConnection {
     Atom motifWmHints = 0;
     bool followsMonitors = false;  // the root's changes are selected (monitors.cpp)
     int randrEventBase = -1;       // RandR's first event number; -1 without RandR
+    // The window manager lists _NET_WM_FULLSCREEN_MONITORS but was seen to
+    // ignore it (window_hints.cpp), so it keeps full-screen windows to one
+    // monitor as a manager that lists nothing would.
+    bool fullscreenMonitorsIgnored = false;
 };
 
 // The shared connection, opened on first use from $DISPLAY with its errors

@@ -39,3 +39,13 @@ bool chooseRgbaVisual(Display* display, int screen, RgbaBuffering buffering, XVi
     XFree(chosen);
     return true;
 }
+
+bool findKeepingTwin(Display* display, int screen, const XVisualInfo& visual, XVisualInfo& twin)
+{
+    const VisualID id = copySwapTwin(display, screen, visual.visualid);
+    if (id == visual.visualid || !findVisual(display, screen, id, twin))
+        return false;
+    // A window of another depth would be undefined in a screenshot of the
+    // host's window, and could not be shown by a host that copies it.
+    return twin.depth == visual.depth;
+}

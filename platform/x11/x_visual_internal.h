@@ -21,3 +21,10 @@ enum class RgbaBuffering {
 // twin that swaps by copy where the GL offers one, so the trails need no
 // copy of their own. False when the display has none.
 bool chooseRgbaVisual(Display* display, int screen, RgbaBuffering buffering, XVisualInfo& visual);
+
+// For a window someone else made on a visual that does not swap by copy:
+// the visual of the same depth whose configuration is the same in all but
+// that it does, so a window of ours inside it draws the same pixels and
+// keeps its back buffer. False when the visual already swaps by copy or no
+// such twin exists.
+bool findKeepingTwin(Display* display, int screen, const XVisualInfo& visual, XVisualInfo& twin);

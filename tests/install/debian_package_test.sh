@@ -6,7 +6,8 @@
 # copies from, naming the build tree; and what Debian's own checker asks:
 # lintian finds no error and no warning, every ELF file is stripped, the
 # copyright file is machine-readable and covers every vendored file, the
-# changelog's latest entry is this version.
+# changelog's latest entry is this version, and the man pages name the
+# copyright file's holder; MATE's desktop entry is valid.
 #   debian_package_test.sh <cpack> <build dir> <version> <source dir> <built binaries...>
 set -u
 CPACK=$1
@@ -36,6 +37,8 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 maintainer=$(field Maintainer)
 echo "$maintainer" | grep -q '^morva! .* <[^ ]*@[^ ]*>$' || fail "Maintainer is $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no description"
+# The preview draws on a private Xvfb where there is no display.
+[ "$(field Recommends)" = xvfb ] || fail "Recommends is \"$(field Recommends)\", not xvfb"
 # One package for each library the programs link, as dpkg-shlibdeps names it.
 depends=$(field Depends)
 for package in libc6 libstdc++6 libx11-6 libsdl1.2debian libsdl-image1.2 libglu1-mesa libglx0 libglib2.0-0; do
@@ -55,14 +58,17 @@ for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver
             ./usr/share/man/man6/morva-idle.6.gz \
             ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
             ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd" \
-            ./usr/share/doc/morva/copyright ./usr/share/doc/morva/changelog.gz \
-            ./usr/share/doc/morva/README.Debian ./usr/share/lintian/overrides/morva; do
+            ./usr/share/doc/morva/README ./usr/share/doc/morva/copyright \
+            ./usr/share/doc/morva/changelog.gz ./usr/share/doc/morva/README.Debian \
+            ./usr/share/lintian/overrides/morva ./usr/share/applications/screensavers/morva.desktop; do
     grep -qxF "$path" "$WORK/files" || fail "the package has no $path"
 done
 grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
     -e '^\./usr/share/morva/###morva!_data###/[^/]*$' -e '^\./usr/share/xscreensaver/config/morva\.xml$' \
-    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' -e '^\./usr/share/doc/morva/\(copyright\|changelog\.gz\|README\.Debian\)$' \
-    -e '^\./usr/share/lintian/overrides/morva$' "$WORK/files" >"$WORK/stray" &&
+    -e '^\./usr/share/man/man6/morva[^/]*\.6\.gz$' \
+    -e '^\./usr/share/doc/morva/\(README\|copyright\|changelog\.gz\|README\.Debian\)$' \
+    -e '^\./usr/share/lintian/overrides/morva$' -e '^\./usr/share/applications/screensavers/morva\.desktop$' \
+    "$WORK/files" >"$WORK/stray" &&
     fail "files out of place: $(head -n 5 "$WORK/stray")"
 for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
                ./usr/bin/morva-idle ./usr/libexec/xscreensaver/morva; do
@@ -83,6 +89,16 @@ for page in morva.6.gz morva-preview.6.gz morva-xscreensaver-add.6.gz morva-idle
     mandoc -T lint "$text" >"$WORK/mandoc.log" 2>&1 || fail "mandoc -T lint: $page: $(cat "$WORK/mandoc.log")"
     [ -s "$WORK/mandoc.log" ] && fail "mandoc -T lint warns on $page: $(cat "$WORK/mandoc.log")"
 done
+# Every page names its author and its copyright holder as the copyright
+# file does, and grants no licence.
+holder=$(sed -n 's/^Copyright: //p' "$WORK/root/usr/share/doc/morva/copyright" | head -n 1)
+contact=$(sed -n 's/^Upstream-Contact: \(.*\) <.*/\1/p' "$WORK/root/usr/share/doc/morva/copyright")
+for page in "$WORK"/pages/*.6; do
+    name=$(basename "$page")
+    sed -n '/^\.SH AUTHOR$/,/^\.SH/p' "$page" | grep -qF "$contact" || fail "$name has no AUTHOR section naming $contact"
+    sed -n '/^\.SH COPYRIGHT$/,$p' "$page" | grep -qF "Copyright \\(co $holder." ||
+        fail "$name has no COPYRIGHT section naming $holder"
+done
 gzip -dc "$WORK/root/usr/share/man/man6/morva.6.gz" | grep -q '^\.B /usr/libexec/xscreensaver/morva$' ||
     fail "morva.6 does not name the module's place in the package"
 grep -qx "MODULE='/usr/libexec/xscreensaver/morva'" "$WORK/root/usr/bin/morva-xscreensaver-add" ||
@@ -90,6 +106,19 @@ grep -qx "MODULE='/usr/libexec/xscreensaver/morva'" "$WORK/root/usr/bin/morva-xs
 # The removal notes say what each user runs before the package goes.
 grep -q '^ *morva-xscreensaver-add --remove$' "$WORK/root/usr/share/doc/morva/README.Debian" ||
     fail "README.Debian does not name morva-xscreensaver-add --remove"
+
+# MATE's screen-saver settings list the desktop entry and run its command:
+# a valid entry (errors and warnings fail; hints, such as the lone
+# Screensaver category every hack's entry has, do not) that runs the
+# packaged module, for MATE only.
+DESKTOP="$WORK/root/usr/share/applications/screensavers/morva.desktop"
+desktop-file-validate "$DESKTOP" >"$WORK/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$WORK/desktop.log")"
+grep -e ' error: ' -e ' warning: ' "$WORK/desktop.log" && fail "desktop-file-validate warns: $(cat "$WORK/desktop.log")"
+for line in 'Exec=/usr/libexec/xscreensaver/morva --root' 'TryExec=/usr/libexec/xscreensaver/morva' \
+            'Categories=Screensaver;' 'OnlyShowIn=MATE;' 'Name=morva!'; do
+    grep -qxF "$line" "$DESKTOP" || fail "morva.desktop has no line $line"
+done
 
 # The scene is whole: every file its data file and texture pool name.
 WINDOWS_DIR="$WORK/root/usr/share/morva"

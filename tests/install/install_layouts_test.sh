@@ -98,9 +98,13 @@ check_layout() {
 
     for file in "$BIN/morva" "$BIN/morva-preview" libexec/xscreensaver/morva \
                 "$DATA/morva/###morva!_data###/caustics.kvd" share/xscreensaver/config/morva.xml \
-                share/man/man6/morva.6 share/man/man6/morva-preview.6; do
+                share/man/man6/morva.6 share/man/man6/morva-preview.6 \
+                share/applications/screensavers/morva.desktop; do
         [ -f "$PREFIX/$file" ] || fail "$file is not installed"
     done
+    grep -qxF "Exec=$PREFIX/libexec/xscreensaver/morva --root" \
+        "$PREFIX/share/applications/screensavers/morva.desktop" ||
+        fail "morva.desktop does not run the installed module"
     for page in morva.6 morva-preview.6; do
         grep -q "^\.TH .* \"morva! $VERSION\"" "$PREFIX/share/man/man6/$page" ||
             fail "the man page $page does not show version $VERSION"

@@ -70,7 +70,8 @@ TEST(SurfaceRender, LoneBlobDrawsDiscOfProjectedRadius)
     const double R = 400.0 * std::sqrt(1.0 - std::sqrt(0.5));
     const double f = std::atan(45.0);
     const double expected = 0.5 * kHeight * f * R / std::sqrt(500.0 * 500.0 - R * R);
-    const double fromArea = std::sqrt(double(lit) / M_PI);
+    const double pi = std::acos(-1.0);
+    const double fromArea = std::sqrt(double(lit) / pi);
     // Leaf cells are 75 units wide here and the triangles are chords of the
     // sphere, so the silhouette falls a little inside the true one, never
     // outside it by more than a pixel.

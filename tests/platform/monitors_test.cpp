@@ -1,9 +1,11 @@
 // The monitors: which of them are dropped as lying inside another, and what
 // a real X server (an Xvfb of the test's own, never reset) gives for RandR
 // monitors laid out with `xrandr --setmonitor`, for a server without RandR
-// and Xinerama, the notice a window gets when the monitors change, and what
-// a window manager is asked for a window over the whole screen of several
-// monitors (a small stand-in manager that records the requests).
+// and Xinerama, the notice a window gets when the monitors change, and how
+// a window over the whole screen of several monitors is placed under a
+// window manager (a small stand-in manager that records the requests and
+// answers as one that spans the monitors, one that says it can and does
+// not, or one that cannot).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -142,13 +144,24 @@ TEST(Monitors, AChangedMonitorReachesEveryWindowAsOneDisplayChange)
 
 // ---- A window over several monitors, under a window manager ----------------
 
-// Maps and configures what it is asked to, and records the EWMH requests of
-// the clients: the monitors a full-screen window is to span, and the states
-// asked for. It announces _NET_WM_FULLSCREEN_MONITORS or not.
+// The monitors the tests lay out: a landscape one beside a portrait one.
+constexpr int kSpanWidth = 1120, kSpanHeight = 640;
+constexpr int kLeftWidth = 640, kLeftHeight = 480;
+
+// How a stand-in manager answers a full-screen window over several monitors.
+enum class SpanAnswer {
+    Spans,         // lists _NET_WM_FULLSCREEN_MONITORS and stretches the window over them
+    IgnoresSpan,   // lists it, but keeps a full-screen window to the first monitor
+    CannotSpan,    // lists nothing of it, and keeps a full-screen window to the first monitor
+};
+
+// Maps and configures what it is asked to, answers the EWMH requests of the
+// clients as the answer says (the full-screen state on the window, the
+// monitors it spans, and its place), and records them.
 class StandInManager {
 public:
-    StandInManager(const std::string& displayName, bool spansMonitors)
-        : display_(XOpenDisplay(displayName.c_str()))
+    StandInManager(const std::string& displayName, SpanAnswer answer)
+        : display_(XOpenDisplay(displayName.c_str())), answer_(answer)
     {
         if (display_ == nullptr)
             return;
@@ -162,7 +175,7 @@ public:
             XChangeProperty(display_, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&check), 1);
         std::vector<Atom> supported = {wmState_, fullscreen_};
-        if (spansMonitors)
+        if (answer != SpanAnswer::CannotSpan)
             supported.push_back(fullscreenMonitors_);
         XChangeProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False), XA_ATOM,
                         32, PropModeReplace, reinterpret_cast<const unsigned char*>(supported.data()),
@@ -197,6 +210,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return fullscreenAsked_;
     }
+    bool fullscreenTakenOff()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return fullscreenTakenOff_;
+    }
 
 private:
     void serve()
@@ -221,50 +239,99 @@ private:
                 XConfigureWindow(display_, r.window, unsigned(r.value_mask) & (CWX | CWY | CWWidth | CWHeight),
                                  &changes);
             } else if (event.type == ClientMessage) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                const XClientMessageEvent& m = event.xclient;
-                if (m.message_type == fullscreenMonitors_)
-                    spanned_.assign(m.data.l, m.data.l + 4);
-                if (m.message_type == wmState_ && m.data.l[0] == 1 && Atom(m.data.l[1]) == fullscreen_)
-                    fullscreenAsked_ = true;
+                answer(event.xclient);
             }
             XFlush(display_);
         }
     }
 
+    void answer(const XClientMessageEvent& m)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (m.message_type == fullscreenMonitors_) {
+            spanned_.assign(m.data.l, m.data.l + 4);
+            if (answer_ == SpanAnswer::Spans)
+                XChangeProperty(display_, m.window, fullscreenMonitors_, XA_CARDINAL, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(m.data.l), 4);
+        }
+        if (m.message_type != wmState_ || Atom(m.data.l[1]) != fullscreen_)
+            return;
+        const bool on = m.data.l[0] == 1;
+        if (on) {
+            fullscreenAsked_ = true;
+            XWindowAttributes a = {};
+            XGetWindowAttributes(display_, m.window, &a);
+            restored_ = {a.x, a.y, a.width, a.height};
+            if (answer_ == SpanAnswer::Spans && !spanned_.empty())
+                XMoveResizeWindow(display_, m.window, 0, 0, kSpanWidth, kSpanHeight);
+            else
+                XMoveResizeWindow(display_, m.window, 0, 0, kLeftWidth, kLeftHeight);
+        } else if (fullscreenAsked_) {
+            fullscreenTakenOff_ = true;
+            XMoveResizeWindow(display_, m.window, restored_.x, restored_.y, restored_.width,
+                              restored_.height);
+        }
+        XChangeProperty(display_, m.window, wmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreen_), on ? 1 : 0);
+    }
+
     Display* display_;
+    const SpanAnswer answer_;
     Atom fullscreenMonitors_ = 0, wmState_ = 0, fullscreen_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<long> spanned_;
     bool fullscreenAsked_ = false;
+    bool fullscreenTakenOff_ = false;
+    struct {
+        int x, y, width, height;
+    } restored_ = {};
 };
 
 struct SpanCase {
-    bool managerSpans;
+    SpanAnswer answer;
     std::vector<long> spanned;  // top, bottom, left, right
-    bool fullscreen;
+    bool fullscreen;            // full-screen in the end
 };
 
 void PrintTo(const SpanCase& c, std::ostream* out)
 {
-    *out << (c.managerSpans ? "a manager that spans monitors" : "a manager that does not");
+    const char* names[] = {"a manager that spans monitors", "a manager that ignores the request",
+                           "a manager that cannot span them"};
+    *out << names[int(c.answer)];
+}
+
+// The window's size as the platform layer has it, once the manager's
+// configure events have been read.
+std::pair<int, int> windowSize(WindowHandle window)
+{
+    Message message;
+    while (peekMessage(message, nullptr, 0, 0, PM_REMOVE))
+        dispatchMessage(message);
+    DeviceContext* context = acquireDeviceContext(window);
+    const std::pair<int, int> size = {deviceCapability(context, HORZRES),
+                                      deviceCapability(context, VERTRES)};
+    releaseDeviceContext(window, context);
+    return size;
 }
 
 // One case a process: the layer keeps its one connection to the first
 // server it opens.
 class WindowOverTwoMonitors : public testing::TestWithParam<SpanCase> {};
 
-TEST_P(WindowOverTwoMonitors, SpansBothUnderAWindowManager)
+// The saver's rectangle falls a row short of the screen; the window must
+// cover all of it anyway, full-screen where the manager stretches that over
+// both monitors, else as a plain window exactly as large as the screen.
+TEST_P(WindowOverTwoMonitors, CoversTheWholeScreenUnderAWindowManager)
 {
     const SpanCase& c = GetParam();
-    PrivateXServer server("1120x640x24");
+    PrivateXServer server(std::to_string(kSpanWidth) + "x" + std::to_string(kSpanHeight) + "x24");
     ASSERT_FALSE(server.display().empty());
     ScopedEnvironment display("DISPLAY", server.display().c_str());
     setMonitor("L 640/100x480/100+0+0 screen");
     setMonitor("P 480/100x640/100+640+0 none");
-    StandInManager manager(server.display(), c.managerSpans);
+    StandInManager manager(server.display(), c.answer);
     ASSERT_TRUE(manager.ready());
 
     ASSERT_TRUE(registerWindowClass(testWindowClass("SpanTest")));
@@ -272,16 +339,15 @@ TEST_P(WindowOverTwoMonitors, SpansBothUnderAWindowManager)
         createWindow(0, "SpanTest", "span", WS_POPUP, 0, 0, 64, 64, nullptr, moduleHandle());
     ASSERT_NE(window, nullptr);
     showWindow(window, SW_SHOW);
-    ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, 1120, 639, 0));
-    // The requests are sent by the time the call has synced with the server;
-    // the manager reads them a moment later.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (manager.spannedMonitors() != c.spanned && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    if (c.spanned.empty())
-        std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(setWindowPosition(window, WINDOW_TOPMOST, 0, 0, kSpanWidth, kSpanHeight - 1, 0));
+    // The call has waited for the manager's answer to what it asked.
     EXPECT_EQ(manager.spannedMonitors(), c.spanned);
-    EXPECT_EQ(manager.fullscreenAsked(), c.fullscreen);
+    EXPECT_EQ(manager.fullscreenAsked() && !manager.fullscreenTakenOff(), c.fullscreen);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (windowSize(window) != std::make_pair(kSpanWidth, kSpanHeight) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(windowSize(window), std::make_pair(kSpanWidth, kSpanHeight));
     manager.stop();
     destroyWindow(window);
 }
@@ -290,8 +356,10 @@ INSTANTIATE_TEST_SUITE_P(
     Managers, WindowOverTwoMonitors,
     testing::Values(
         // The portrait monitor reaches lowest and furthest right.
-        SpanCase{true, {0, 1, 0, 1}, true},
-        // One that would keep it to one monitor: a plain window over both.
-        SpanCase{false, {}, false}));
+        SpanCase{SpanAnswer::Spans, {0, 1, 0, 1}, true},
+        // Asked, seen to keep it to one monitor: no longer full-screen.
+        SpanCase{SpanAnswer::IgnoresSpan, {0, 1, 0, 1}, false},
+        // Never asked: a plain window over both.
+        SpanCase{SpanAnswer::CannotSpan, {}, false}));
 
 }  // namespace

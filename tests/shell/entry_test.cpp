@@ -86,6 +86,43 @@ TEST_F(EntryModes, RequestsWithoutADecidingLetterEndSilently)
     }
 }
 
+// Exactly "--help" or "--version" is answered on standard output; a command
+// line that only looks like one keeps the screen-saver rule (here, where
+// no display is named, run mode fails with 1 and says why on standard error).
+TEST_F(EntryModes, HelpAndVersionAreAnsweredOnlyWhenTheyAreTheWholeCommandLine)
+{
+    struct Case {
+        const char* commandLine;
+        int exitCode;
+        const char* outputStart;  // what standard output starts with; "" for nothing
+        bool errors;              // whether anything goes to standard error
+    };
+    const std::string version = std::string("morva ") + MORVA_VERSION + "\n";
+    const Case cases[] = {
+        {"--help", 0, "Usage: morva s ", false},
+        {"--version", 0, version.c_str(), false},
+        {"--help me", 0, "", false},      // no deciding letter: the silent end
+        {"-help", 0, "", false},
+        {"--HELP", 0, "", false},
+        {"--versions", 1, "", true},      // its 's' runs the saver
+        {"--version now", 1, "", true},
+        {"-version", 1, "", true},
+        {"--Version", 1, "", true},
+    };
+    for (const Case& c : cases) {
+        std::string errors, output;
+        EXPECT_EQ(run(c.commandLine, errors, output), c.exitCode) << c.commandLine;
+        EXPECT_EQ(output.rfind(c.outputStart, 0), 0u) << c.commandLine << ": " << output;
+        if (c.outputStart[0] == '\0') {
+            EXPECT_EQ(output, "") << c.commandLine;
+        }
+        EXPECT_EQ(!errors.empty(), c.errors) << c.commandLine << ": " << errors;
+    }
+    std::string errors, output;
+    run("--version", errors, output);
+    EXPECT_EQ(output, version) << "one line, nothing else";
+}
+
 TEST_F(EntryModes, RunModeWithNoDisplayNamedAtAllSaysSoAndEndsWithOne)
 {
     std::string errors, output;

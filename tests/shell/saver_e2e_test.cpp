@@ -271,6 +271,35 @@ TEST(SaverModes, PreviewAndPasswordRequestsEndAtOnceWithoutAWindow)
     EXPECT_FALSE(saverWindowExists());
 }
 
+// The program's own arguments, joined as the command line: exactly one
+// word "--help" or "--version", nothing more, answers on standard output.
+TEST(SaverModes, HelpAndVersionPrintOnStandardOutputWithoutAWindow)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;  // how standard output starts
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: morva s "},
+        {{"--version"}, std::string("morva ") + MORVA_VERSION + "\n"},
+        {{"--help", "--version"}, ""},  // two words: the rule, and the first 's' runs the saver
+    };
+    for (const Case& c : cases) {
+        // Where any window attempt would fail loudly.
+        SaverProcess saver(c.arguments, {{"DISPLAY", ":98765"}, {"WAYLAND_DISPLAY", nullptr}});
+        const int exitCode = saver.waitForExit();
+        if (c.output.empty()) {
+            EXPECT_EQ(exitCode, 1) << c.arguments.size() << " words run the saver, which fails";
+            EXPECT_EQ(saver.output(), "");
+            continue;
+        }
+        EXPECT_EQ(exitCode, 0) << c.arguments[0];
+        EXPECT_EQ(saver.output().rfind(c.output, 0), 0u) << saver.output();
+        EXPECT_EQ(saver.errors(), "") << c.arguments[0];
+    }
+    EXPECT_FALSE(saverWindowExists());
+}
+
 TEST(SaverModes, ConfigureAndEmptyCommandLinesShowTheAboutBoxAndEndWithZero)
 {
     for (const std::vector<std::string>& arguments :

@@ -3,13 +3,15 @@
 // (xmessage). The saver's window must be managed, full-screen, undecorated
 // and above that window however it is raised or activated, and end on
 // Escape; message boxes must be managed dialogs titled with their caption
-// that Return closes. What the manager did is read back with xprop, xwininfo
+// that Return closes. With two monitors and a panel (tint2) on them, under
+// openbox and under xfwm4, the saver must cover both monitors and every
+// pixel of the panel. What the manager did is read back with xprop, xwininfo
 // and screenshots; every wait is for a condition, with a deadline far beyond
 // what a busy machine needs.
 //
 // Sections:
 //   Reading back what the manager did
-//   The session with openbox
+//   The session with a window manager
 //   The saver's window
 //   Message boxes
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +30,7 @@
 #include "support/commands.h"
 #include "support/environment.h"
 #include "support/processes.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -175,17 +180,30 @@ double shareOfColour(const Area& a, const std::string& colour)
     return 0.0;
 }
 
-// ---- The session with openbox -------------------------------------------
+// ---- The session with a window manager ---------------------------------
+
+struct WindowManager {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool needsSessionBus;  // xfwm4 will not run without its settings daemon
+};
+const WindowManager kOpenbox = {"openbox", {"--sm-disable"}, false};
+const WindowManager kXfwm4 = {"xfwm4", {"--compositor=off", "--sm-client-disable"}, true};
+
+// The panel's own colour, which nothing the saver draws has: its every
+// pixel must be hidden while the saver runs.
+constexpr char kPanelColour[] = "#FF00FF";
+constexpr int kPanelHeight = 30;
 
 bool windowManagerAnnounced()
 {
     return rootProperty("_NET_SUPPORTING_WM_CHECK").find("window id #") != std::string::npos;
 }
 
-// Openbox announces itself before it handles map requests, and a window
+// A manager may announce itself before it handles map requests, and a window
 // mapped in between is never managed. So a probe window is mapped until one
-// is managed (each try given a few seconds); once it is gone again, openbox
-// manages every window that comes after.
+// is managed (each try given a few seconds); once it is gone again, the
+// manager manages every window that comes after.
 bool windowManagerManages()
 {
     if (!waitUntil(windowManagerAnnounced))
@@ -205,46 +223,113 @@ bool windowManagerManages()
     return false;
 }
 
-// An X server with openbox managing it. While the session lasts, $DISPLAY
-// names that server, so the X tools the test runs and every child it starts
-// talk to it and never to the display the other tests share.
+struct SessionLayout {
+    std::vector<std::string> serverOptions;
+    std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    // `xrandr --setmonitor` arguments, laid out before the manager starts
+    // (the first should take the server's output, "screen").
+    std::vector<std::string> monitors;
+    const WindowManager* manager = &kOpenbox;
+    bool panel = false;  // a tint2 panel along the screen's bottom, on top of windows
+};
+
+// An X server with a window manager managing it. While the session lasts,
+// $DISPLAY names that server, so the X tools the test runs and every child
+// it starts talk to it and never to the display the other tests share. The
+// manager's and the panel's settings, caches and session bus live in a
+// folder of the session's own.
 class WindowManagerSession {
 public:
-    // monitors: `xrandr --setmonitor` arguments, laid out before the
-    // manager starts (the first should take the server's output, "screen").
-    explicit WindowManagerSession(const std::vector<std::string>& serverOptions = {},
-                                  const std::string& screen = std::to_string(kScreenWidth) + "x" +
-                                                              std::to_string(kScreenHeight) + "x24",
-                                  const std::vector<std::string>& monitors = {})
-        : server_(screen, serverOptions),
-          display_("DISPLAY", server_.display().c_str())
+    explicit WindowManagerSession(const SessionLayout& layout = SessionLayout())
+        : layout_(layout),
+          server_(layout.screen, layout.serverOptions),
+          display_("DISPLAY", server_.display().c_str()),
+          home_(makeTemporaryDirectory("morva-wm-session"))
     {
-        if (server_.display().empty())
+        if (server_.display().empty() || home_.empty())
             return;
-        for (const std::string& monitor : monitors)
+        for (const std::string& monitor : layout.monitors)
             if (std::system(("xrandr --setmonitor " + monitor + " >/dev/null 2>&1").c_str()) != 0)
                 return;
-        windowManager_ = std::make_unique<ChildProcess>(
-            "openbox", std::vector<std::string>{"--sm-disable"});
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            settings_.push_back({name, home_ + "/" + name});
+        settings_.push_back({"NO_AT_BRIDGE", "1"});  // no accessibility bus for GTK programs
+        // Without a bus of the session's own, GTK programs would start one
+        // that outlives the session, or fail.
+        settings_.push_back({"DBUS_SESSION_BUS_ADDRESS",
+                             layout.manager->needsSessionBus ? "unix:path=" + home_ + "/bus"
+                                                             : "disabled:"});
+        if (layout.manager->needsSessionBus && !startSessionBus())
+            return;
+        if (layout.panel && !startPanel())
+            return;
+        windowManager_ = std::make_unique<ChildProcess>(layout.manager->name,
+                                                        layout.manager->arguments, environment());
         ready_ = windowManagerManages();
     }
 
-    // Whether openbox runs and has taken the screen over.
+    // Whether the manager runs and has taken the screen over.
     bool ready() const { return ready_; }
     // What went wrong when it is not ready.
     std::string log()
     {
-        if (!windowManager_)
+        if (server_.display().empty())
             return "no Xvfb";
-        return "on " + server_.display() + ", openbox " +
+        std::string said = std::string("on ") + server_.display();
+        if (panel_)
+            said += ", tint2 said: " + panel_->errors();
+        if (!windowManager_)
+            return said + ", no " + layout_.manager->name;
+        return said + ", " + layout_.manager->name + " " +
                (windowManager_->running() ? "runs" : "ended") + ", said: " +
                windowManager_->errors() + "; the root's properties: " +
                commandOutput("xprop -root 2>&1 | grep -E '^_NET_(SUPPORTING|CLIENT)'");
     }
 
 private:
+    std::vector<Setting> environment() const
+    {
+        std::vector<Setting> settings;
+        for (const auto& s : settings_)
+            settings.push_back({s.first.c_str(), s.second.c_str()});
+        return settings;
+    }
+
+    bool startSessionBus()
+    {
+        bus_ = std::make_unique<ChildProcess>(
+            "dbus-daemon",
+            std::vector<std::string>{"--session", "--nofork", "--address=unix:path=" + home_ + "/bus"});
+        return waitUntil([&] { return std::filesystem::exists(home_ + "/bus"); });
+    }
+
+    // tint2 puts one panel along the bottom of each RandR output: with the
+    // monitors laid out over one output, along the screen's bottom.
+    bool startPanel()
+    {
+        const std::string config = home_ + "/tint2rc";
+        std::ofstream(config) << "rounded = 0\nborder_width = 0\n"
+                              << "background_color = " << kPanelColour << " 100\n"
+                              << "border_color = " << kPanelColour << " 100\n"
+                              << "panel_items =\npanel_size = 100% " << kPanelHeight << "\n"
+                              << "panel_margin = 0 0\npanel_padding = 0 0 0\n"
+                              << "panel_background_id = 1\n"
+                              << "panel_position = bottom center horizontal\n"
+                              << "panel_layer = top\npanel_monitor = all\n"
+                              << "strut_policy = follow_size\nautohide = 0\n";
+        panel_ = std::make_unique<ChildProcess>("tint2", std::vector<std::string>{"-c", config},
+                                                environment());
+        return true;
+    }
+
+    SessionLayout layout_;
     PrivateXServer server_;
     ScopedEnvironment display_;
+    std::string home_;
+    std::vector<std::pair<std::string, std::string>> settings_;
+    // Stopped in the reverse order: the manager, the panel, then the bus.
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<ChildProcess> panel_;
     std::unique_ptr<ChildProcess> windowManager_;
     bool ready_ = false;
 };
@@ -319,33 +404,53 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
         << "the other window is not uncovered";
 }
 
-// Openbox keeps a full-screen window to one monitor and cannot be asked
-// for more (it lists no _NET_WM_FULLSCREEN_MONITORS): the saver's window
-// must still cover both, the portrait monitor beside the landscape one.
-TEST(SaverUnderWindowManager, CoversBothMonitorsOfATwoMonitorLayout)
+// Two monitors, a landscape one beside a portrait one, and a panel along
+// the screen's bottom that stays on top of windows. Openbox keeps a
+// full-screen window to one monitor and cannot be asked for more (it lists
+// no _NET_WM_FULLSCREEN_MONITORS); xfwm4 lists it and ignores it. Under
+// both, the saver's window must cover the whole screen, to its last row, and
+// hide every pixel of the panel.
+TEST(SaverUnderWindowManager, CoversBothMonitorsAndThePanelOfATwoMonitorLayout)
 {
-    WindowManagerSession session({}, "1624x1024x24",
-                                 {"L 1024/270x768/200+0+0 screen", "P 600/160x1024/270+1024+0 none"});
-    ASSERT_TRUE(session.ready()) << session.log();
-    xdotool("mousemove 300 300");
-    auto saver = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
-    const WindowId saverId = waitForWindow(std::string("^") + kTitle + "$");
-    ASSERT_NE(saverId, 0u) << "no saver window; stderr: " << saver->errors();
+    constexpr int kWidth = 1624, kHeight = 1024;
+    const Area left = {0, 0, 1024, 768}, right = {1024, 0, 600, 1024};
+    const Area panel = {1024, kHeight - kPanelHeight, 600, kPanelHeight};
+    const Area screen = {0, 0, kWidth, kHeight};
+    for (const WindowManager* manager : {&kOpenbox, &kXfwm4}) {
+        SessionLayout layout;
+        layout.screen = "1624x1024x24";
+        layout.monitors = {"L 1024/270x768/200+0+0 screen", "P 600/160x1024/270+1024+0 none"};
+        layout.manager = manager;
+        layout.panel = true;
+        WindowManagerSession session(layout);
+        ASSERT_TRUE(session.ready()) << manager->name << ": " << session.log();
+        ASSERT_TRUE(waitUntil([&] { return shareOfColour(panel, kPanelColour) > 0.99; }))
+            << manager->name << ": the panel is not shown; " << session.log();
 
-    WindowGeometry g;
-    EXPECT_TRUE(waitUntil([&] {
-        g = windowGeometry(hex(saverId));
-        return g.x <= 0 && g.y <= 0 && g.x + g.width >= 1624 && g.y + g.height >= 1023;
-    })) << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-    EXPECT_NE(windowProperty(saverId, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == saverId; })) << hex(activeWindow());
-    // Both monitors show the scene.
-    EXPECT_TRUE(waitUntil([&] {
-        return shareOfColour({0, 0, 1024, 768}, "#000000") < 0.9 &&
-               shareOfColour({1024, 0, 600, 1023}, "#000000") < 0.9;
-    }));
-    xdotool("key Escape");
-    EXPECT_EQ(saver->waitForExit(), 0) << "stderr: " << saver->errors();
+        xdotool("mousemove 300 300");
+        auto saver = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
+        const WindowId saverId = waitForWindow(std::string("^") + kTitle + "$");
+        ASSERT_NE(saverId, 0u) << manager->name << ": no saver window; stderr: " << saver->errors();
+
+        WindowGeometry g;
+        EXPECT_TRUE(waitUntil([&] {
+            g = windowGeometry(hex(saverId));
+            return g.x == 0 && g.y == 0 && g.width == kWidth && g.height == kHeight;
+        })) << manager->name << ": " << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == saverId; }))
+            << manager->name << ": " << hex(activeWindow());
+        // Both monitors show the scene, and none of the panel shows, for a
+        // while: a panel that came back on top would show again.
+        EXPECT_TRUE(waitUntil([&] {
+            return shareOfColour(left, "#000000") < 0.9 && shareOfColour(right, "#000000") < 0.9;
+        })) << manager->name;
+        EXPECT_TRUE(waitUntil([&] { return shareOfColour(screen, kPanelColour) == 0.0; }))
+            << manager->name << ": " << shareOfColour(panel, kPanelColour) << " of the panel shows";
+        EXPECT_TRUE(holdsThroughout([&] { return shareOfColour(screen, kPanelColour) == 0.0; }))
+            << manager->name << ": the panel came back over the saver";
+        xdotool("key Escape");
+        EXPECT_EQ(saver->waitForExit(), 0) << manager->name << "; stderr: " << saver->errors();
+    }
 }
 
 TEST(SaverUnderWindowManager, TwoSaversSettleOnOneFocusAndEachEndsOnEscape)
@@ -410,7 +515,9 @@ TEST(MessageBoxUnderWindowManager, IsAFocusedDialogTitledWithItsCaptionThatRetur
          true, 1},
     };
     for (const Case& c : cases) {
-        WindowManagerSession session(c.serverOptions);
+        SessionLayout layout;
+        layout.serverOptions = c.serverOptions;
+        WindowManagerSession session(layout);
         ASSERT_TRUE(session.ready()) << c.what << ": " << session.log();
         std::vector<Setting> environment = c.environment;
         environment.push_back({"MORVA_MESSAGEBOX", nullptr});  // a real dialog

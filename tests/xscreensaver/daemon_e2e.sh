@@ -7,13 +7,22 @@
 # xscreensaver-command -activate starts the module with --root --fps in the
 # daemon's window, that it draws the scene with the frame-rate overlay, that
 # the daemon logs an instance it replaces (-cycle) as ended by SIGTERM, and
-# that -deactivate ends it.
-#   daemon_e2e.sh <module> <directory holding the scene folder>
+# that -deactivate ends it. With "plain" the line is "... --root" alone:
+# the module then draws through a child window of its own laid over the
+# daemon's (the daemon's visual does not keep the back buffer across swaps),
+# and the child goes when the module does.
+#   daemon_e2e.sh <module> <directory holding the scene folder> [fps | plain]
 # Exits 77 (skipped) only when the daemon is not installed.
 set -u
 MODULE=$1
 SCENE_PARENT=$2
 SCENE_FOLDER='###morva!_data###'
+MODE=${3:-fps}
+case "$MODE" in
+fps) MODULE_ARGS="--root --fps" ;;
+plain) MODULE_ARGS="--root" ;;
+*) echo "daemon_e2e.sh: unknown mode $MODE" >&2; exit 2 ;;
+esac
 
 for tool in xscreensaver xscreensaver-command import convert; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -50,7 +59,7 @@ dpmsEnabled:	False
 mode:		one
 selected:	0
 verbose:	True
-programs:	GL: "morva!" $WORK/morva --root --fps \\n\\
+programs:	GL: "morva!" $WORK/morva $MODULE_ARGS \\n\\
 
 END
 [ -n "$AS_USER" ] && chown -R "$DAEMON_USER:" "$WORK/home"
@@ -61,7 +70,7 @@ unset XSCREENSAVER_WINDOW
 as_daemon_user() { env HOME="$WORK/home" MORVA_WINDOWS_DIR="$WORK/windows" $AS_USER "$@"; }
 command_daemon() { as_daemon_user xscreensaver-command "$@" >>"$WORK/command.log" 2>&1; }
 
-modules() { pgrep -f "^$WORK/morva --root --fps" || true; }
+modules() { pgrep -fx "$WORK/morva $MODULE_ARGS" || true; }
 one_module() { [ "$(modules | wc -l)" -eq 1 ]; }
 no_module() { [ -z "$(modules)" ]; }
 # The one module has its GL context and is setting its scene up: set-up
@@ -79,8 +88,9 @@ wait_for 600 "the daemon did not answer" command_daemon -time
 command_daemon -activate || fail "xscreensaver-command -activate failed"
 wait_for 400 "the daemon did not start the module" one_module
 PID=$(modules)
-tr '\0' '\n' <"/proc/$PID/environ" | grep -q '^XSCREENSAVER_WINDOW=0x' ||
-    fail "the module was not given the daemon's window"
+DAEMON_WINDOW=$(tr '\0' '\n' <"/proc/$PID/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+case "$DAEMON_WINDOW" in 0x*) ;; *) fail "the module was not given the daemon's window" ;; esac
+children() { xwininfo -children -id "$1" 2>/dev/null | awk '/child(ren)?[.:]$/ { n = $1 } END { print (n == "" || n == "no") ? 0 : n }'; }
 
 # shows_overlay: a part of the bottom left corner that the overlay's box
 # covers with any font (the box starts 10 pixels from the edges and is at
@@ -102,8 +112,20 @@ shows_overlay() {
     above "$white" 0.02 && above "$black" 0.4 && above "$(echo "$white $black" | awk '{ print $1 + $2 }')" 0.9 &&
         ! above "$scene" 0.01 && above "$lit" 0.02
 }
-wait_for 300 "no scene with the frame-rate overlay was shown" shows_overlay
-echo "overlay: white $white, black $black in the corner; scene mean $lit"
+# shows_scene_through_child: the scene lit on the screen, and one window
+# (the module's) in the daemon's.
+shows_scene_through_child() {
+    import -window root "$WORK/shot.png" 2>/dev/null || return 1
+    lit=$(convert "$WORK/shot.png" -crop 600x600+200+84 +repage -format "%[fx:mean]" info:)
+    above "$lit" 0.02 && [ "$(children "$DAEMON_WINDOW")" -eq 1 ]
+}
+if [ "$MODE" = fps ]; then
+    wait_for 300 "no scene with the frame-rate overlay was shown" shows_overlay
+    echo "overlay: white $white, black $black in the corner; scene mean $lit"
+else
+    wait_for 300 "no scene through a child of the daemon's window was shown" shows_scene_through_child
+    echo "scene mean $lit, through the module's child of the daemon's window $DAEMON_WINDOW"
+fi
 
 # Replacing the running instance: the daemon reaps it and logs how it ended.
 command_daemon -cycle || fail "xscreensaver-command -cycle failed"
@@ -112,11 +134,13 @@ wait_for 100 "the daemon did not log how the module ended" \
     grep -q "child pid $PID (.*morva) exited normally with SIGTERM" "$WORK/home/daemon.log"
 wait_for 400 "the daemon did not start the next module" one_module
 wait_for 200 "the next module did not set its scene up" module_set_up
+NEXT_WINDOW=$(tr '\0' '\n' <"/proc/$(modules)/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
 
 command_daemon -deactivate || fail "xscreensaver-command -deactivate failed"
 wait_for 50 "the module did not end on -deactivate" no_module
 grep -q "killing pid" "$WORK/home/daemon.log" || fail "the daemon did not stop the module"
+[ "$(children "$NEXT_WINDOW")" -eq 0 ] || fail "the module's child outlived it in the daemon's window"
 if grep -E "crashed|exited abnormally|morva: " "$WORK/home/daemon.log"; then
     fail "the module failed under the daemon"
 fi
-echo "PASS: the daemon runs morva! --root --fps, and ends it by SIGTERM"
+echo "PASS: the daemon runs morva! $MODULE_ARGS, and ends it by SIGTERM"

@@ -3,9 +3,12 @@
 // SIGTERM, SIGINT or the window manager's close. Nothing is drawn into it,
 // so whatever shows in it came from the module under test.
 //
-//   host_test_window <width> <height> [input-only]
+//   host_test_window <width> <height> [input-only | screen-visual]
 //
-// input-only makes an InputOnly window instead, which nothing can draw in.
+// input-only makes an InputOnly window instead, which nothing can draw in;
+// screen-visual makes it on the screen's default visual, whose swaps (on
+// Mesa) do not promise to keep the back buffer, as a host that takes what
+// the screen offers does.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,9 @@ extern "C" void requestStop(int) { stopRequested = 1; }
 int main(int argc, char** argv)
 {
     const bool inputOnly = argc == 4 && std::strcmp(argv[3], "input-only") == 0;
-    if (argc != 3 && !inputOnly) {
-        std::fprintf(stderr, "usage: host_test_window <width> <height> [input-only]\n");
+    const bool screenVisual = argc == 4 && std::strcmp(argv[3], "screen-visual") == 0;
+    if (argc != 3 && !inputOnly && !screenVisual) {
+        std::fprintf(stderr, "usage: host_test_window <width> <height> [input-only | screen-visual]\n");
         return 2;
     }
     std::signal(SIGTERM, requestStop);
@@ -39,6 +43,7 @@ int main(int argc, char** argv)
     request.height = std::atoi(argv[2]);
     request.title = "host test window";
     request.inputOnly = inputOnly;
+    request.screenVisual = screenVisual;
     HostWindow* window = openHostWindow(request);
     if (window == nullptr)
         return 1;

@@ -6,7 +6,15 @@
 #       it change nothing, the view follows a resize, SIGTERM ends it at
 #       once, by that signal (a few seconds allowed for a loaded runner);
 #   ... window-destroyed   the host destroys the window: exit 0;
-#   ... root               -root draws on the root window; SIGINT ends it;
+#   ... keeping-child      a window on the screen's default visual, whose
+#                          swaps keep nothing: the module draws in a child
+#                          of its own over all of it, with the kept scheme,
+#                          following its size, and takes the child away when
+#                          SIGTERM ends it; with -fps (copy scheme anyway)
+#                          no child is made;
+#   ... root               -root draws on the root window (through a child
+#                          that keeps its back buffer, taken away again);
+#                          SIGINT ends it;
 #   ... environment        XSCREENSAVER_WINDOW wins over -root;
 #   ... missing-scene      the load log on standard output, the message on
 #                          standard error, no dialog, exit 1;
@@ -96,6 +104,23 @@ expect_scene() {  # <what> <mean> <spread> <colours> <least colours>
     [ "$4" -gt "$5" ] || fail "$1 shows too few colours for the caustic texture"
 }
 
+# follows_growth_then_ends_by_sigterm: the host's window grows to 640x480
+# and its top right quarter shows the scene (GL's viewport is anchored at
+# the bottom left: had it stayed 320x240, that quarter would stay black);
+# SIGTERM then ends the module by that signal, with no X error said, and
+# the host's window is left to the host.
+follows_growth_then_ends_by_sigterm() {
+    xdotool windowsize "$HOST_ID" 640 480
+    let_it_draw 3
+    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
+    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
+    kill -TERM "$MODULE_PID"
+    ends_within 30
+    [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
+    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+}
+
 given_window() {
     open_host_window "$WORK" "$HOST_WINDOW" 320 240
     start_module -window-id "$HOST_ID"
@@ -109,22 +134,45 @@ given_window() {
         mousemove --window "$HOST_ID" 300 220 click 3
     let_it_draw 1
 
-    # GL's viewport is anchored at the bottom left: had it stayed 320x240,
-    # the top right quarter of the grown window would stay black.
-    xdotool windowsize "$HOST_ID" 640 480
-    let_it_draw 3
-    set -- $(shot "$HOST_ID" "$WORK/large.png" 320x240+320+0)
-    expect_scene "the top right quarter of the 640x480 window" "$1" "$2" "$3" 500
-
-    kill -TERM "$MODULE_PID"
-    ends_within 30
-    [ "$STATUS" -eq 143 ] || fail "status $STATUS after SIGTERM, expected 143 (killed by SIGTERM)"
-    grep -q "X error" "$WORK/module.err" && fail "X errors were reported"
+    follows_growth_then_ends_by_sigterm
     # A module that starts well is silent on standard output (the load log
     # is shown only when loading fails, as in missing-scene).
     [ -s "$WORK/module.out" ] && fail "the module wrote on standard output: $(head -n 3 "$WORK/module.out")"
-    # The host's window is left to the host.
-    xwininfo -id "$HOST_ID" >/dev/null 2>&1 || fail "the module destroyed the host's window"
+    # The host's own visual keeps the back buffer, so no child of ours was
+    # laid in it.
+    [ "$(children "$HOST_ID")" -eq 0 ] || fail "a child in a window that keeps its back buffer"
+}
+
+# children <window or root>: how many child windows it has.
+children() {
+    if [ "$1" = root ]; then set -- -root; else set -- -id "$1"; fi
+    xwininfo -children "$@" | awk '/child(ren)?[.:]$/ { n = $1 } END { print (n == "" || n == "no") ? 0 : n }'
+}
+
+scheme_said() { grep -o "trails: [a-z]*" "$WORK/module.err" | head -n 1; }
+
+keeping_child() {
+    open_host_window "$WORK" "$HOST_WINDOW" 320 240 screen-visual
+    MORVA_VERBOSE=1 start_module -window-id "$HOST_ID"
+    let_it_draw 4
+    [ "$(scheme_said)" = "trails: kept" ] || fail "in a child that keeps the back buffer, $(scheme_said)"
+    [ "$(children "$HOST_ID")" -eq 1 ] || fail "$(children "$HOST_ID") children in the host's window, expected 1"
+    set -- $(shot "$HOST_ID" "$WORK/small.png")
+    expect_scene "the 320x240 window, through the child" "$1" "$2" "$3" 1000
+    # The child follows the host's window as it grows.
+    follows_growth_then_ends_by_sigterm
+    [ "$(children "$HOST_ID")" -eq 0 ] || fail "the child outlived the module"
+
+    # The overlay is drawn over each frame, so the copy scheme holds the
+    # trails and a child would only cost a window.
+    MORVA_VERBOSE=1 start_module -window-id "$HOST_ID" -fps
+    let_it_draw 3
+    [ "$(scheme_said)" = "trails: copy" ] || fail "with -fps, $(scheme_said)"
+    [ "$(children "$HOST_ID")" -eq 0 ] || fail "with -fps, a child was made"
+    set -- $(shot "$HOST_ID" "$WORK/fps.png")
+    expect_scene "the 640x480 window with -fps" "$1" "$2" "$3" 1000
+    kill -TERM "$MODULE_PID"
+    ends_within 30
 }
 
 window_destroyed() {
@@ -140,13 +188,16 @@ window_destroyed() {
 
 root_window() {
     clear_root
-    start_module -root
+    before=$(children root)
+    MORVA_VERBOSE=1 start_module -root
     let_it_draw 4
+    [ "$(scheme_said)" = "trails: kept" ] || fail "on the root window, $(scheme_said)"
     set -- $(shot root "$WORK/root.png")
     expect_scene "the root window" "$1" "$2" "$3" 2000
     kill -INT "$MODULE_PID"
     ends_within 30
     [ "$STATUS" -eq 130 ] || fail "status $STATUS after SIGINT, expected 130 (killed by SIGINT)"
+    [ "$(children root)" -eq "$before" ] || fail "the module left a window on the root"
 }
 
 environment_window() {
@@ -237,6 +288,7 @@ huge_geometry() {
 
 case "$CASE" in
 given-window) given_window ;;
+keeping-child) keeping_child ;;
 window-destroyed) window_destroyed ;;
 root) root_window ;;
 environment) environment_window ;;

@@ -8,6 +8,12 @@
 //                               so a reader sees it while the module runs;
 //   MORVA_CALL_LOG=<file>       glXDestroyContext, XDestroyWindow and
 //                               XCloseDisplay append their names, one a line;
+//   MORVA_COUNT_IMAGE_PUTS=1    count the images Mesa's software GL puts on
+//                               X (XShmPutImage, XPutImage) instead of the
+//                               swaps: Wine's GL takes glXSwapBuffers from
+//                               libGL itself, past any preload, but its frames
+//                               reach Xvfb as those puts, as the native
+//                               saver's do, so both are counted alike;
 //   MORVA_FIRST_SWAP=<file>     the wall-clock time of the first
 //                               glXSwapBuffers, in nanoseconds since the
 //                               epoch, as one decimal line (the first-swap
@@ -80,6 +86,12 @@ void noteFirstSwap()
     close(fd);
 }
 
+bool countsImagePuts()
+{
+    static const bool puts = std::getenv("MORVA_COUNT_IMAGE_PUTS") != nullptr;
+    return puts;
+}
+
 template <typename Function>
 Function next(const char* name)
 {
@@ -93,7 +105,8 @@ extern "C" {
 void glXSwapBuffers(void* display, unsigned long drawable)
 {
     static auto real = next<void (*)(void*, unsigned long)>("glXSwapBuffers");
-    countSwap();
+    if (!countsImagePuts())
+        countSwap();
     real(display, drawable);
     noteFirstSwap();
 }
@@ -107,6 +120,26 @@ unsigned eglSwapBuffers(void* display, void* surface)
     const unsigned swapped = real(display, surface);
     noteFirstSwap();
     return swapped;
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY,
+                 int x, int y, unsigned width, unsigned height, int sendEvent)
+{
+    static auto real = next<int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned,
+                                    int)>("XShmPutImage");
+    if (countsImagePuts())
+        countSwap();
+    return real(display, drawable, gc, image, sourceX, sourceY, x, y, width, height, sendEvent);
+}
+
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY, int x,
+              int y, unsigned width, unsigned height)
+{
+    static auto real =
+        next<int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned)>("XPutImage");
+    if (countsImagePuts())
+        countSwap();
+    return real(display, drawable, gc, image, sourceX, sourceY, x, y, width, height);
 }
 
 void glXDestroyContext(void* display, void* context)
