@@ -1,7 +1,8 @@
 // The exit codes morva!'s programs end with, as one list: each code's name
 // (ExitCode), the number a program's main returns, whether the stand-alone
-// saver ends with it, and the start of its "When" line in the README's table
-// of the saver's exit codes (a test reads that table against this list).
+// saver ends with it, and how its entry in the man page's list of the
+// saver's exit codes begins (EXIT STATUS in docs/morva.6.in; a test reads
+// that list against this one).
 // Code below a main passes an ExitCode up; only a main turns it into the
 // process's end, with exitCodeNumber.
 #pragma once
@@ -24,7 +25,7 @@ enum class ExitCode : int {
 struct ExitCodeRow {
     ExitCode code;
     bool saver;        // the stand-alone saver can end with it
-    const char* when;  // how its line in the README's table begins
+    const char* when;  // how its entry in the man page's list begins
 };
 
 constexpr ExitCodeRow kExitCodes[] = {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "core/startup_order.h"
+#include "core/word_list.h"
 #include "gl/gl_state_cache.h"
 #include "gl/viewport_quad.h"
 
@@ -33,20 +34,6 @@ const char* glErrorText(GLenum code)
         if (entry.code == code)
             return entry.text;
     return "unknown error.";
-}
-
-// True when the space-separated extension list names extension exactly
-// (a longer name that merely starts with it does not count).
-bool listsExtension(const char* list, const char* extension)
-{
-    const size_t length = std::strlen(extension);
-    for (const char* at = list; (at = std::strstr(at, extension)) != nullptr; at += length) {
-        const bool startsWord = at == list || at[-1] == ' ';
-        const bool endsWord = at[length] == ' ' || at[length] == '\0';
-        if (startsWord && endsWord)
-            return true;
-    }
-    return false;
 }
 
 // Texturing is only ever switched on on units 0 and 1 (the shaders' state
@@ -113,7 +100,7 @@ void RenderDevice::disableTexturing()
 bool RenderDevice::hasExtension(const char* name)
 {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && listsExtension(extensions, name);
+    return listsWord(extensions, name);
 }
 
 bool RenderDevice::loadMultitexture(void* (*lookup)(const char* name))

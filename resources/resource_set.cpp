@@ -4,12 +4,24 @@
 #include <ostream>
 #include <string>
 
+#include <SDL_thread.h>
+#include <pthread.h>
+
 #include "core/startup_order.h"
 #include "core/text_file.h"
 
 MORVA_STARTUP(MORVA_ORDER_RESOURCE_SET) ResourceSet resources;
 
 namespace {
+
+// What tools such as top and perf show for the helper.
+constexpr char kLoadThreadName[] = "morva-load";
+
+int runLoadThread(void* set)
+{
+    static_cast<ResourceSet*>(set)->runLoad();
+    return 0;
+}
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
 
@@ -22,24 +34,49 @@ void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 
 }  // namespace
 
-void ResourceSet::startPrefetch(const char* directory, const char* path, size_t moreHeapBytes)
+int ResourceSet::load(const char* path, std::ostream* log) { return loadFiles(path, log); }
+
+ResourceSet::~ResourceSet()
 {
-    const std::string below = directory != nullptr ? directory : "";
-    const std::string scenePath = pathBelow(below, path);
-    std::ifstream stream;
-    if (isRegularFile(scenePath.c_str()))
-        stream.open(scenePath, std::ios::binary);  // as kDataFileMode
-    char line[kSceneLineSize];
-    if (stream.is_open() && readLine(stream, line, sizeof line))
-        prefetch.start(below, line, moreHeapBytes);
+    // A program that ends before set-up took the load still waits for it:
+    // the helper works on these very pools.
+    if (loader_ != nullptr)
+        SDL_WaitThread(loader_, nullptr);
 }
 
-int ResourceSet::load(const char* path, std::ostream* log)
+bool ResourceSet::startLoad(const char* path)
 {
-    prefetch.finish();
-    const int status = loadFiles(path, log);
-    prefetch.clear();
-    return status;
+    if (loader_ != nullptr || path == nullptr)
+        return false;
+    loadPath_ = path;
+    loadLog_.str(std::string());
+    // An SDL thread: SDL 1.2 keeps an error message per thread only for the
+    // threads it made, and the image decoders judge a file by it; it also
+    // comes with every signal blocked, so termination signals stay with the
+    // thread that waits for them.
+    loader_ = SDL_CreateThread(&runLoadThread, this);
+    return loader_ != nullptr;
+}
+
+void ResourceSet::runLoad()
+{
+    pthread_setname_np(pthread_self(), kLoadThreadName);
+    loadStatus_ = load(loadPath_.c_str(), &loadLog_);
+}
+
+int ResourceSet::finishLoad(std::ostream* log)
+{
+    if (loader_ == nullptr)
+        return kSceneCannotOpen;
+    SDL_WaitThread(loader_, nullptr);
+    loader_ = nullptr;
+    if (log != nullptr) {
+        const std::string text = loadLog_.str();
+        log->write(text.data(), std::streamsize(text.size()));
+        log->flush();
+    }
+    loadLog_.str(std::string());
+    return loadStatus_;
 }
 
 int ResourceSet::loadFiles(const char* path, std::ostream* log)
@@ -48,7 +85,7 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     // Only regular files: a FIFO or device named here would stall start-up.
     std::ifstream stream;
     if (isRegularFile(path))
-        stream.open(path, std::ios::binary);  // as kDataFileMode  // as kDataFileMode
+        stream.open(path, std::ios::binary);  // as kDataFileMode
     if (!stream.is_open()) {
         logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
         return kSceneCannotOpen;
@@ -58,7 +95,7 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     char line[kSceneLineSize];
     if (!readLine(stream, line, sizeof line))
         line[0] = '\0';
-    int status = textures.load(line, log, &prefetch);
+    int status = textures.load(line, log);
     texturePoolStatus = status;
     if (status != 0) {
         stream.close();

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <sstream>
+#include <string>
 
 #include "shader/shader_pool.h"
 #include "texture/texture_pool.h"
-#include "texture/texture_prefetch.h"
+
+struct SDL_Thread;
 
 // Status of ResourceSet::load: kSceneOk, kSceneCannotOpen for the data file
 // itself, or the failing pool's status unchanged. Callers only test for
@@ -57,26 +60,39 @@ public:
     // loaded, or was not reached), which the load's own status does not
     // tell apart from the shader pool's.
     int texturePoolStatus = kTexturePoolOk;
-    TexturePrefetch prefetch;
+
+    ResourceSet() = default;
+    ~ResourceSet();
+    ResourceSet(const ResourceSet&) = delete;
+    ResourceSet& operator=(const ResourceSet&) = delete;
 
     // kSceneOk; kSceneCannotOpen when the scene data file cannot be
     // opened; otherwise the texture pool's or the shader pool's own status.
-    // A prefetch started before is finished first and its images used
-    // (texture/texture_prefetch.h); what it did not hand out is dropped.
     int load(const char* path, std::ostream* log);
-    // Starts decoding, on helper threads, the images of the scene data file
-    // at path, a name relative to directory (the directory the load will
-    // run in), while the program does something else; the heap warmed for
-    // their textures is warmed by moreHeapBytes besides. Only the file's
-    // first line is read here; nothing is logged, and nothing fails.
-    void startPrefetch(const char* directory, const char* path, size_t moreHeapBytes = 0);
+    // The same load on a helper thread, so that it runs while the program
+    // opens its window and starts its GL; its log is kept in memory. False
+    // when no thread can be had (the caller then loads itself), or a load is
+    // already under way. The helper owns the pools until finishLoad.
+    bool startLoad(const char* path);
+    bool loadStarted() const { return loader_ != nullptr; }
+    // Waits for the load startLoad began, writes its log to `log` byte for
+    // byte (nothing when log is null) and returns its status.
+    int finishLoad(std::ostream* log);
     // Uploads every texture, then gives the shaders their GL texture names.
     // kTextureUploadOk, or kTextureUploadGlError at the first texture that
     // meets a GL error (reported; the shaders are then left unresolved).
     TextureUploadStatus upload();
 
+    // The helper's work; public only for the thread's entry point.
+    void runLoad();
+
 private:
     int loadFiles(const char* path, std::ostream* log);
+
+    SDL_Thread* loader_ = nullptr;
+    std::string loadPath_;
+    std::ostringstream loadLog_;
+    int loadStatus_ = kSceneOk;
 };
 
 extern ResourceSet resources;

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <GL/gl.h>
 
 #include "camera/camera.h"
-#include "core/heap_warmup.h"
+#include "core/verbose.h"
 #include "gl/gl_state_cache.h"
 #include "gl/render_device.h"
 #include "metaball/metaball_surface.h"
@@ -35,7 +34,6 @@ constexpr float kSurfaceGreen = 0.04f;
 constexpr float kSurfaceBlue = 0.132f;
 
 constexpr char kTrailsSetting[] = "MORVA_TRAILS";
-constexpr char kVerboseSetting[] = "MORVA_VERBOSE";
 struct SchemeMessage {
     TrailScheme scheme;
     const char* text;
@@ -43,12 +41,6 @@ struct SchemeMessage {
 constexpr SchemeMessage kSchemeMessages[] = {
     {TrailScheme::Copy, "morva: trails: copy (each frame is kept in a texture and drawn back)\n"},
     {TrailScheme::Kept, "morva: trails: kept (the GL keeps the back buffer across the swap)\n"}};
-
-bool verbose()
-{
-    const char* value = std::getenv(kVerboseSetting);
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 }  // namespace
 
@@ -112,12 +104,6 @@ void drawView(View& view, const FrameStyle& style)
 
 void drawFrame(const FrameStyle& style)
 {
-    // The heap readied for start-up (core/heap_warmup.h) goes back to
-    // glibc's policy once the first frame is on screen, so that the first
-    // frame's own allocations (the octree rings, the driver's shader code)
-    // meet warm pages too. Nothing on any other frame.
-    if (frameCount == 1)
-        settleHeap();
     stepScene();
     for (View& view : scene.views)
         drawView(view, style);
@@ -142,7 +128,7 @@ void chooseTrails(bool backBufferKept, bool drawnOver)
     inputs.backBufferKept = backBufferKept;
     inputs.drawnOver = drawnOver;
     useTrailScheme(chooseTrailScheme(inputs));
-    if (verbose())
+    if (verboseRequested())
         for (const SchemeMessage& m : kSchemeMessages)
             if (m.scheme == viewTrailScheme())
                 std::fputs(m.text, stderr);

@@ -129,12 +129,14 @@ void stepScene();
 // the saver's standard output, or what the module keeps until it knows the
 // load failed.
 SaverStatus setupScene(std::ostream& loadLog = std::cout);
-// Before a host opens its window: the scene's images start decoding on
-// helper threads, and the heap is readied for their textures
-// (core/heap_warmup.h), while the window and the GL start. setupScene takes
-// what they decoded; without this call it decodes everything itself, with
-// the same outcome. Nothing when MORVA_WORKERS=0.
-void startScenePrefetch();
+// Before a host opens its window: the Windows directory is made current and
+// the scene is loaded on a helper thread (ResourceSet::startLoad) while the
+// window and the GL start. setupScene joins it where it would load, writes
+// its log out byte for byte and goes on as if it had loaded then; without
+// this call it loads itself, with the same outcome. Nothing when
+// MORVA_WORKERS=0, or when a load was started already (a host that falls
+// back to another display starts the same scene twice).
+void startSceneLoad();
 
 // The frames are drawn in a newly made GL context from now on: what they kept
 // of an earlier one is dropped without touching GL (the GL state record, the

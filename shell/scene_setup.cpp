@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "core/byte_string.h"
-#include "core/heap_warmup.h"
 #include "core/worker_threads.h"
 #include "core/startup_order.h"
 #include "metaball/metaball_surface.h"
-#include "metaball/octree.h"
 #include "platform/gl_window.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
@@ -80,6 +80,26 @@ bool enterWindowsDirectory(std::ostream& log)
     return false;
 }
 
+// The load a host started before its window (startSceneLoad): whether it
+// was, whether the Windows directory could be entered, and that step's log
+// line, which comes before the load's own.
+struct EarlyLoad {
+    bool started = false;
+    bool entered = false;
+    std::ostringstream log;
+
+    // A program that ends before set-up took the load (its window could not
+    // be made, a signal came first) waits for it here, while the globals the
+    // load uses are all still there: this plain global goes before any
+    // start-up object, the render device (which shuts SDL down) among them.
+    ~EarlyLoad()
+    {
+        if (resources.loadStarted())
+            resources.finishLoad(nullptr);
+    }
+};
+EarlyLoad earlyLoad;
+
 void configureSurface()
 {
     surface.depth = kSurfaceDepth;
@@ -143,26 +163,39 @@ void moveBlobs(MetaballSurface& target, double time)
         target.blobs[i].set(blobCentre(blobMotions[i], time), blobMotions[i].radius);
 }
 
-void startScenePrefetch()
+void startSceneLoad()
 {
-    ByteString directory;
-    if (!workerThreadsAllowed() || !windowsDirectory(directory))
-        return;  // setupScene tells what is wrong with the directory
-    prepareHeapForStartUp();
-    // The first frame allocates besides the textures: the octree node rings
-    // of the drawing thread and of the surface worker.
-    const size_t firstFrameBytes = 2 * size_t(surface.nodePoolCapacity) * sizeof(OctreeNode);
-    resources.startPrefetch(directory.text(), kSceneFile, firstFrameBytes);
+    if (earlyLoad.started || !workerThreadsAllowed())
+        return;
+    earlyLoad.started = true;
+    earlyLoad.entered = enterWindowsDirectory(earlyLoad.log);
+    if (earlyLoad.entered)
+        resources.startLoad(kSceneFile);
 }
 
 SaverStatus setupScene(std::ostream& loadLog)
 {
-    if (!enterWindowsDirectory(loadLog))
-        return failSceneLoad();
+    // The load started early is taken here, its log written out as if it
+    // had been loaded now; without one, the load runs here.
+    int status = kSceneOk;
+    if (earlyLoad.started) {
+        earlyLoad.started = false;  // taken: a later set-up loads afresh
+        const std::string entering = earlyLoad.log.str();
+        earlyLoad.log.str(std::string());
+        loadLog.write(entering.data(), std::streamsize(entering.size()));
+        loadLog.flush();
+        if (!earlyLoad.entered)
+            return failSceneLoad();
+        status = resources.loadStarted() ? resources.finishLoad(&loadLog) : resources.load(kSceneFile, &loadLog);
+    } else {
+        if (!enterWindowsDirectory(loadLog))
+            return failSceneLoad();
+        status = resources.load(kSceneFile, &loadLog);
+    }
 
     // The frame cycles through the shaders it has, so a pool without any is
     // as unusable as a missing one.
-    if (resources.load(kSceneFile, &loadLog) != 0) {
+    if (status != kSceneOk) {
         tellTexturePoolCause(resources.texturePoolStatus);
         return failSceneLoad();
     }

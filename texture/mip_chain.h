@@ -1,8 +1,8 @@
-// MipChain: the reduced levels (1 to the last) of one texture image, made on
-// whatever thread decodes the image so that the GL thread only hands them to
-// GL. They are exactly the levels GLU's gluBuild2DMipmaps makes from the
-// same unsigned-byte image, so a texture uploaded from its chain is the
-// texture GLU would have built, byte for byte:
+// MipChain: the reduced levels (1 to the last) of one 8-bit texture image,
+// made on whatever thread decodes the image, because GLU's
+// gluBuild2DMipmaps gets such an image's narrow levels wrong (below). Every
+// other level is exactly the one GLU makes from the same unsigned-byte
+// image, so the texture is GLU's but for the levels GLU misreads:
 //   - a level halves each side (a side of 1 stays 1) until both are 1;
 //   - while both sides are above 1, a texel is the mean of a 2 x 2 block of
 //     the level above, rounded to nearest ((a + b + c + d + 2) / 4);
@@ -15,7 +15,9 @@
 // there GLU is wrong: it hands GL its unpadded rows under the default
 // alignment, so GL reads those levels past the end of GLU's buffer (and GLU
 // misreads a first level whose rows are padded). The chain gives such
-// levels their true means instead; every other level is GLU's.
+// levels their true means instead. Images of 4 bytes a texel (the RGBA the
+// loader makes of everything not flagged grey) have no such levels and are
+// left to GLU.
 //
 // Rows of the image are read as GL reads them with its default unpack
 // alignment of 4 (which nothing in the program changes): each row starts a

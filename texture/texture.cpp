@@ -111,7 +111,9 @@ void Texture::freeImage()
 void Texture::prepareMipChain()
 {
     mipChain.clear();
-    if (image == nullptr)
+    // Only an 8-bit image needs one: GLU builds every other image's levels
+    // right, and as fast on the GL thread as a chain made ahead would.
+    if (image == nullptr || image->format->BytesPerPixel != 1)
         return;
     const bool locked = SDL_MUSTLOCK(image) && SDL_LockSurface(image) == 0;
     buildMipChain(static_cast<const uint8_t*>(image->pixels), image->w, image->h,
@@ -120,10 +122,9 @@ void Texture::prepareMipChain()
         SDL_UnlockSurface(image);
 }
 
-int Texture::loadImage(const char* name, std::ostream* log, const std::string* directory)
+int Texture::loadImage(const char* name, std::ostream* log)
 {
-    DecodedImage decoded =
-        directory != nullptr ? decodeImageFile(pathBelow(*directory, name).c_str()) : decodeImageFile(name);
+    DecodedImage decoded = decodeImageFile(name);
     if (decoded.surface == nullptr) {
         if (log != nullptr)
             *log << decoded.refusal << std::flush;

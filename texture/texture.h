@@ -43,16 +43,14 @@ struct Texture {
     // Decodes the file (texture/image_file.h), normalises it to 8-bit or
     // RGBA and reduces it to the texture limit. 0 on success; -1 on failure,
     // with the refusal's log lines when the file was not decoded (the record
-    // is then left as it was). A directory, when given, is where the file is
-    // opened from (core/text_file.h pathBelow); the record still calls it by
-    // the name given.
-    int loadImage(const char* fileName, std::ostream* log, const std::string* directory = nullptr);
+    // is then left as it was).
+    int loadImage(const char* fileName, std::ostream* log);
     // Frees the image and any chain made from it.
     void freeImage();
-    // Makes the mip chain of the current image (texture/mip_chain.h), so
-    // that an upload with mipmaps has only to hand its levels to GL; off the
-    // GL thread, this is what keeps the reduction off it. Leaves no chain
-    // where GLU must build the levels itself (a side not a power of two).
+    // Makes the mip chain of an 8-bit image (texture/mip_chain.h), whose
+    // narrow levels GLU gets wrong; an upload with mipmaps then hands the
+    // chain's levels to GL. Leaves no chain for any other image, nor where
+    // GLU must build the levels itself (a side not a power of two).
     void prepareMipChain();
     // Nearest-sample reduction of the current image into a pixel buffer of
     // the given size and format (16.16 fixed-point stepping).

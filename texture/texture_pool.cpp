@@ -6,7 +6,6 @@
 //   Reading helpers
 //   Records and the load report
 //   Load
-//   Prefetch
 //   Upload
 
 #include "texture/texture_pool.h"
@@ -17,25 +16,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_thread.h>
-#include <sys/stat.h>
+#include <pthread.h>
 
 #include "core/cexception.h"
-#include "core/heap_warmup.h"
 #include "core/text_file.h"
 #include "core/worker_threads.h"
-#include "texture/texture_prefetch.h"
 
 // ---- Reading helpers -----------------------------------------------------
 
@@ -204,16 +199,11 @@ bool convertUnlessGrey(Texture& record)
 // Decodes, reduces and converts one record's image as the loader always has,
 // then makes its mip chain where it is to have mipmaps, so that the GL
 // thread only uploads; touches nothing but the record and its pending entry.
-void decodeImage(Texture& record, PendingImage& pending, bool logging, const std::string* directory,
-                 TexturePrefetch* prefetch)
+void decodeImage(Texture& record, PendingImage& pending, bool logging)
 {
     try {
-        // A prefetched image decoded cleanly with these flags: nothing to log.
-        if (prefetch != nullptr && !pending.flagFailed && prefetch->take(pending.imageName.c_str(), record))
-            return;
         std::ostringstream out;
-        pending.imageStatus =
-            record.loadImage(pending.imageName.c_str(), logging ? &out : nullptr, directory);
+        pending.imageStatus = record.loadImage(pending.imageName.c_str(), logging ? &out : nullptr);
         pending.logText = out.str();
         if (pending.imageStatus == 0 && !pending.flagFailed)
             pending.conversionFailed = !convertUnlessGrey(record);
@@ -234,36 +224,35 @@ void decodeImage(Texture& record, PendingImage& pending, bool logging, const std
 // thread must not make a sound one fail on another. SDL's threads also block
 // the termination signals, which stay with the thread that waits for them.
 constexpr unsigned kMostDecodeThreads = 8;
+// What tools such as top and perf show for the helpers.
+constexpr char kDecodeThreadName[] = "morva-decode";
 
 struct DecodeWork {
     Texture* records;
     std::vector<PendingImage>* pending;
     bool logging;
-    const std::string* directory;  // where the files are opened from; null: here
-    TexturePrefetch* prefetch;      // images decoded ahead, or null
     std::atomic<size_t> next{0};
 
     void run()
     {
         for (size_t i = next++; i < pending->size(); i = next++)
-            decodeImage(records[i], (*pending)[i], logging, directory, prefetch);
+            decodeImage(records[i], (*pending)[i], logging);
     }
     static int runOnHelper(void* work)
     {
+        pthread_setname_np(pthread_self(), kDecodeThreadName);
         static_cast<DecodeWork*>(work)->run();
         return 0;
     }
 };
 
-void decodeImages(Texture* records, std::vector<PendingImage>& pending, bool logging,
-                  const std::string* directory, TexturePrefetch* prefetch,
-                  unsigned mostThreads = kMostDecodeThreads)
+void decodeImages(Texture* records, std::vector<PendingImage>& pending, bool logging)
 {
-    DecodeWork work{records, &pending, logging, directory, prefetch, {0}};
+    DecodeWork work{records, &pending, logging, {0}};
     std::vector<SDL_Thread*> helpers;
     if (workerThreadsAllowed() && pending.size() > 1) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t wanted = std::min<size_t>({cores, mostThreads, pending.size()}) - 1;
+        const size_t wanted = std::min<size_t>({cores, kMostDecodeThreads, pending.size()}) - 1;
         for (size_t t = 0; t < wanted; ++t) {
             SDL_Thread* helper = SDL_CreateThread(&DecodeWork::runOnHelper, &work);
             if (helper == nullptr)
@@ -294,7 +283,7 @@ void TexturePool::dropRecordsAfter(uint32_t last)
 // run); then the outcome is told in the file's order, exactly as reading,
 // decoding and checking each line in turn would tell it: a line's image
 // failure before its flags, and both before anything a later line holds.
-TexturePoolStatus TexturePool::load(const char* name, std::ostream* log, TexturePrefetch* prefetch)
+TexturePoolStatus TexturePool::load(const char* name, std::ostream* log)
 {
     FILE* file = openRegularFile(name, kDataFileMode);
     if (file == nullptr) {
@@ -345,7 +334,7 @@ TexturePoolStatus TexturePool::load(const char* name, std::ostream* log, Texture
             break;
     }
 
-    decodeImages(records, pending, log != nullptr, nullptr, prefetch);
+    decodeImages(records, pending, log != nullptr);
 
     for (uint32_t i = 0; i < pending.size(); ++i) {
         const PendingImage& entry = pending[i];
@@ -385,191 +374,6 @@ TexturePoolStatus TexturePool::load(const char* name, std::ostream* log, Texture
     fileName.assign(name);
     report(kTexturePoolOk, name, log);
     return kTexturePoolOk;
-}
-
-// ---- Prefetch ------------------------------------------------------------
-
-namespace {
-
-// What the GL will allocate for a decoded image, at most four bytes a texel,
-// a third more with mipmaps, and room for the driver's own rounding.
-constexpr size_t kStorageSlackPerTexture = size_t(64) << 10;
-// The heap warmed for it: the driver allocates about as much again while it
-// copies the levels in, and its own start takes some of the warmed heap
-// before the upload begins (measured with llvmpipe: twice the storage and
-// 4 MiB leave the scene's upload without a page fault of its own).
-constexpr size_t kWarmUpPerStorageByte = 2;
-constexpr size_t kWarmUpForTheDriver = size_t(4) << 20;
-// Threads a prefetch decodes on, itself among them: it has the GL driver's
-// whole start to finish in, and every thread more contends with that start
-// for the heap's one arena and the process's memory map.
-constexpr unsigned kMostPrefetchThreads = 2;
-
-size_t storageBytes(const Texture& record)
-{
-    const size_t texels = size_t(record.image->w) * size_t(record.image->h);
-    size_t bytes = texels * 4;
-    if (record.mipmap)
-        bytes += bytes / 3;
-    return bytes + kStorageSlackPerTexture;
-}
-
-int runPrefetch(void* prefetch)
-{
-    static_cast<TexturePrefetch*>(prefetch)->run();
-    return 0;
-}
-
-}  // namespace
-
-TexturePrefetch::~TexturePrefetch()
-{
-    finish();
-    clear();
-}
-
-void TexturePrefetch::start(const std::string& directory, const std::string& poolFile,
-                            size_t moreHeapBytes)
-{
-    if (helper_ != nullptr || records_ != nullptr || !workerThreadsAllowed())
-        return;
-    directory_ = directory;
-    poolFile_ = poolFile;
-    moreHeapBytes_ = moreHeapBytes;
-    helper_ = SDL_CreateThread(&runPrefetch, this);
-}
-
-void TexturePrefetch::finish()
-{
-    if (helper_ != nullptr)
-        SDL_WaitThread(helper_, nullptr);
-    helper_ = nullptr;
-}
-
-void TexturePrefetch::clear()
-{
-    delete[] records_;  // frees every image no load took
-    records_ = nullptr;
-    entries_.clear();
-}
-
-bool TexturePrefetch::identify(const char* path, FileIdentity& identity)
-{
-    struct stat status = {};
-    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = status.st_size;
-    // The file clock keeps what the file system records (nanoseconds here,
-    // 100 ns on Windows, where struct stat has whole seconds only), so a
-    // file rewritten within the same second still counts as changed.
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    if (error)
-        return false;
-    identity.modified = static_cast<long long>(modified.time_since_epoch().count());
-    return true;
-}
-
-// Reads the pool file as a load would, only less strictly (a line the load
-// would refuse ends the reading; the load finds that out for itself), then
-// decodes every image named, then warms the heap for their textures.
-void TexturePrefetch::run()
-{
-    FILE* file = openRegularFile(pathBelow(directory_, poolFile_.c_str()).c_str(), kDataFileMode);
-    if (file == nullptr)
-        return;
-    char line[kPoolLineSize];
-    const uint32_t wanted = readLine(file, line, sizeof line) ? parseCount(line) : 0;
-    for (uint32_t i = 0; i < wanted && readLine(file, line, sizeof line); ++i) {
-        char* cursor = line;
-        const char* imageName = nextToken(cursor);
-        Texture flagged;
-        bool known = imageName != nullptr;
-        while (const char* token = known ? nextToken(cursor) : nullptr)
-            known = applyFlag(flagged, token);
-        if (!known)
-            break;
-        Entry entry;
-        entry.name = imageName;
-        entry.mipmap = flagged.mipmap;
-        entry.mask = flagged.mask;
-        entry.grey = flagged.grey;
-        entries_.push_back(std::move(entry));
-    }
-    std::fclose(file);
-    if (entries_.empty())
-        return;
-
-    records_ = new (std::nothrow) Texture[entries_.size()];
-    if (records_ == nullptr) {
-        entries_.clear();
-        return;
-    }
-    std::vector<PendingImage> pending(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        records_[i].mipmap = entries_[i].mipmap;
-        records_[i].mask = entries_[i].mask;
-        records_[i].grey = entries_[i].grey;
-        pending[i].imageName = entries_[i].name;
-        entries_[i].decoded = identify(pathBelow(directory_, entries_[i].name.c_str()).c_str(),
-                                       entries_[i].identity);
-    }
-    decodeImages(records_, pending, false, &directory_, nullptr, kMostPrefetchThreads);
-
-    size_t storage = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        const PendingImage& outcome = pending[i];
-        // Only a clean decode of a file that did not change while it was read.
-        FileIdentity after;
-        entry.decoded = entry.decoded && !outcome.thrown && outcome.imageStatus == 0 &&
-                        !outcome.conversionFailed && records_[i].image != nullptr &&
-                        identify(pathBelow(directory_, entry.name.c_str()).c_str(), after) &&
-                        after == entry.identity;
-        if (!entry.decoded) {
-            records_[i].freeImage();
-            continue;
-        }
-        storage += storageBytes(records_[i]);
-    }
-    if (storage != 0)
-        warmHeap(kWarmUpPerStorageByte * storage + kWarmUpForTheDriver + moreHeapBytes_);
-}
-
-size_t TexturePrefetch::taken()
-{
-    std::lock_guard<std::mutex> lock(takeLock_);
-    size_t count = 0;
-    for (const Entry& entry : entries_)
-        count += entry.taken ? 1 : 0;
-    return count;
-}
-
-bool TexturePrefetch::take(const char* imageName, Texture& record)
-{
-    std::lock_guard<std::mutex> lock(takeLock_);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        Texture& decoded = records_[i];
-        if (entry.taken || !entry.decoded || entry.name != imageName ||
-            decoded.mipmap != record.mipmap || decoded.grey != record.grey)
-            continue;
-        // The load's file is the one decoded only if it is the same file,
-        // unchanged; if not, no other entry can be either.
-        FileIdentity now;
-        if (!identify(imageName, now) || !(now == entry.identity))
-            return false;
-        record.freeImage();
-        record.image = decoded.image;
-        decoded.image = nullptr;
-        record.mipChain = std::move(decoded.mipChain);
-        record.fileName.assign(imageName);
-        entry.taken = true;
-        return true;
-    }
-    return false;
 }
 
 // ---- Upload --------------------------------------------------------------

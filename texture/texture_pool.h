@@ -13,7 +13,6 @@
 #include "texture/texture.h"
 #include "texture/texture_status.h"
 
-class TexturePrefetch;
 
 class TexturePool {
 public:
@@ -27,9 +26,7 @@ public:
     TexturePool& operator=(const TexturePool&) = delete;
 
     // Reads the pool file into the records; the log gets the report line.
-    // Images already decoded by a finished prefetch are taken from it where
-    // it has them (texture/texture_prefetch.h); the outcome is the same.
-    TexturePoolStatus load(const char* fileName, std::ostream* log, TexturePrefetch* prefetch = nullptr);
+    TexturePoolStatus load(const char* fileName, std::ostream* log);
     // Destroys every record, then makes count fresh ones.
     void resize(uint32_t count);
     // Writes the message line of a status code; nothing when log is null.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/word_list.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -20,22 +21,11 @@ constexpr EGLint kConfigRequest[] = {
     EGL_NONE,
 };
 
-bool extensionListed(const char* list, const char* name)
-{
-    if (list == nullptr)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name))
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
-}
-
 EGLDisplay waylandEglDisplay(wl_display* display)
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (extensionListed(clientExtensions, "EGL_KHR_platform_wayland") ||
-        extensionListed(clientExtensions, "EGL_EXT_platform_wayland"))
+    if (listsWord(clientExtensions, "EGL_KHR_platform_wayland") ||
+        listsWord(clientExtensions, "EGL_EXT_platform_wayland"))
         return eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
     return eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(display));
 }
@@ -118,7 +108,7 @@ bool openEgl(WaylandSession& session, std::string& failure)
         failure = "EGL cannot make an OpenGL context.";
         return false;
     }
-    egl.bufferAge = extensionListed(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
+    egl.bufferAge = listsWord(eglQueryString(egl.display, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
     return true;
 }
 

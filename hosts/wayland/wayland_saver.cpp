@@ -3,14 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/verbose.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 #include "shell/frame.h"
+#include "shell/pointer_travel.h"
 #include "shell/saver_core.h"
 #include "wayland/wayland_session.h"
 
@@ -20,31 +21,23 @@ constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // The longest wait for the compositor while no view wants a frame; a
 // termination signal cuts it short.
 constexpr int kIdleWaitMs = 250;
-constexpr int64_t kTravelToQuit = 100;  // pixels of summed pointer movement
 
 void fail(const std::string& text) { messageBox(nullptr, text.c_str(), "ERROR", kErrorStyle); }
 
-bool verbose()
-{
-    const char* value = std::getenv("MORVA_VERBOSE");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-// Summed |dx| + |dy| of the pointer in the compositor's space, from the
-// first position seen, which only sets the start.
+// The pointer's travel in the compositor's space (shell/pointer_travel.h).
 struct PointerTravel {
     bool seen = false;
     int32_t x = 0, y = 0;
-    int64_t travel = 0;
+    uint32_t travel = 0;
 
     bool movedTo(int32_t newX, int32_t newY)
     {
         if (seen)
-            travel += std::llabs(int64_t(newX) - x) + std::llabs(int64_t(newY) - y);
+            travel += travelBetween(x, y, newX, newY);
         seen = true;
         x = newX;
         y = newY;
-        return travel > kTravelToQuit;
+        return travelEndsSaver(travel);
     }
 };
 
@@ -276,7 +269,7 @@ bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
 {
     std::string failure;
     WaylandRun run;
-    startScenePrefetch();  // kept for the X11 saver when this falls back
+    startSceneLoad();  // kept for the X11 saver when this falls back
     run.session = openWaylandSession(nullptr, failure);
     if (run.session == nullptr) {
         if (mayFallBack)
@@ -285,11 +278,11 @@ bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
         exitCode = ExitCode::Failure;
         return true;
     }
-    if (verbose())
+    if (verboseRequested())
         std::fprintf(stderr, "morva: wayland: one %s per output\n",
                      waylandShellName(waylandShell(run.session)));
     exitCode = drawUntilEnded(run);
-    if (verbose())
+    if (verboseRequested())
         reportFrameRates(run);
     closeWaylandSession(run.session);
     return true;

@@ -9,6 +9,7 @@
 #include "platform/monitors.h"
 #include "platform/window.h"
 #include "shell/frame.h"
+#include "shell/pointer_travel.h"
 #include "shell/saver_core.h"
 
 SaverWindowState saverWindowState;
@@ -21,7 +22,6 @@ constexpr uint32_t kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr uint32_t kExtendedStyle = WS_EX_APPWINDOW;
 constexpr uint32_t kErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr uint32_t kShutdownErrorStyle = MB_OK | MB_ICONASTERISK;
-constexpr uint32_t kTravelToQuit = 100;  // pixels of summed cursor movement
 
 void reportShutdownError(const char* text)
 {
@@ -76,11 +76,9 @@ void trackMouseTravel()
         state.mouseSeen = true;
         return;
     }
-    const int64_t dx = static_cast<int64_t>(state.lastCursor.x) - now.x;
-    const int64_t dy = static_cast<int64_t>(state.lastCursor.y) - now.y;
-    state.mouseTravel += static_cast<uint32_t>(std::llabs(dx) + std::llabs(dy));
+    state.mouseTravel += travelBetween(state.lastCursor.x, state.lastCursor.y, now.x, now.y);
     state.lastCursor = now;
-    if (state.mouseTravel > kTravelToQuit)
+    if (travelEndsSaver(state.mouseTravel))
         postQuitMessage(0);
 }
 

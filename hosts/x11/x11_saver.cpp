@@ -111,7 +111,7 @@ ExitCode runMessageLoop(const PacingChoice& pacing)
 
 ExitCode runX11Saver()
 {
-    startScenePrefetch();
+    startSceneLoad();
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
         return ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);

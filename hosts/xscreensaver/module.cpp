@@ -149,7 +149,7 @@ void installStopSignals()
 
 ModuleEnd runModule(const ModuleOptions& options)
 {
-    startScenePrefetch();
+    startSceneLoad();
     HostWindow* window = openHostWindow(windowRequest(options));
     if (window == nullptr)
         return ModuleEnd{ExitCode::Failure, false};

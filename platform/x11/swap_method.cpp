@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/word_list.h"
+
 #ifndef GLX_SWAP_METHOD_OML
 #define GLX_SWAP_METHOD_OML 0x8060
 #define GLX_SWAP_COPY_OML 0x8062
@@ -32,12 +34,7 @@ constexpr int kComparedAttributes[] = {
 
 bool extensionListed(Display* display, int screen, const char* name)
 {
-    const char* list = glXQueryExtensionsString(display, screen);
-    const size_t length = std::strlen(name);
-    for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr; at += length)
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
+    return listsWord(glXQueryExtensionsString(display, screen), name);
 }
 
 int attribute(Display* display, GLXFBConfig config, int name)

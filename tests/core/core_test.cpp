@@ -7,6 +7,7 @@
 #include "core/cexception.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "core/word_list.h"
 #include "support/vector_expect.h"
 
 namespace {
@@ -164,3 +165,25 @@ TEST(Cexception, GuardedNullThrowsOneTwo)
 }
 
 }  // namespace
+
+// The extension lookup of GL, GLX and EGL: whole words only.
+TEST(WordList, OnlyAWholeWordIsListed)
+{
+    const char* list = "GL_ARB_multitexture_extra GL_EXT_a GL_ARB_multitexture GL_EXT_b";
+    const struct {
+        const char* list;
+        const char* word;
+        bool listed;
+    } cases[] = {
+        {list, "GL_ARB_multitexture", true},  // after a longer name that starts with it
+        {list, "GL_EXT_a", true},
+        {list, "GL_EXT_b", true},             // last
+        {"GL_EXT_b", "GL_EXT_b", true},       // alone
+        {list, "GL_EXT", false},              // the start of a name
+        {list, "multitexture", false},        // the end of one
+        {list, "", false},
+        {nullptr, "GL_EXT_a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(listsWord(c.list, c.word), c.listed) << (c.list ? c.list : "null") << " / " << c.word;
+}

@@ -1,7 +1,8 @@
-// The list of exit codes against the README's table of the saver's exit
-// codes: the table has a row for every code the saver ends with, in the
-// list's order, each as the parent sees it and beginning with the list's
-// words, and no row the list does not have.
+// The list of exit codes against the man page's list of the saver's exit
+// codes (EXIT STATUS in docs/morva.6.in, the one place users read them):
+// the page has an entry for every code the saver ends with, in the list's
+// order, each as the parent sees it and beginning with the list's words, and
+// no entry the list does not have.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,52 +14,51 @@
 
 namespace {
 
-struct TableRow {
+struct ListEntry {
     std::string code;
     std::string when;
 };
 
-std::string trimmed(const std::string& text)
+// The tagged paragraphs of the section (a ".TP" line, a ".B <code>" tag,
+// then the text), up to its first untagged paragraph (".PP") or the next
+// section: each tag with the text's first plain lines joined by spaces.
+std::vector<ListEntry> taggedParagraphs(std::istream& page, const std::string& section)
 {
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-// The rows of the first table whose heading line is exactly `heading`.
-std::vector<TableRow> tableAfter(std::istream& in, const std::string& heading)
-{
-    std::vector<TableRow> rows;
     std::string line;
-    while (std::getline(in, line) && line != heading) {
+    while (std::getline(page, line) && line != ".SH " + section) {
     }
-    std::getline(in, line);  // the |---| line
-    while (std::getline(in, line) && line.size() > 1 && line[0] == '|') {
-        const size_t middle = line.find('|', 1);
-        if (middle == std::string::npos)
-            break;
-        const size_t end = line.rfind('|');
-        rows.push_back({trimmed(line.substr(1, middle - 1)), trimmed(line.substr(middle + 1, end - middle - 1))});
+    std::vector<std::string> lines;
+    while (std::getline(page, line) && line.rfind(".SH ", 0) != 0 && line != ".PP")
+        lines.push_back(line);
+    std::vector<ListEntry> entries;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != ".TP" || lines[i + 1].rfind(".B ", 0) != 0)
+            continue;
+        ListEntry entry{lines[i + 1].substr(3), ""};
+        for (size_t j = i + 2; j < lines.size() && !lines[j].empty() && lines[j][0] != '.'; ++j)
+            entry.when += (entry.when.empty() ? "" : " ") + lines[j];
+        entries.push_back(entry);
     }
-    return rows;
+    return entries;
 }
 
 }  // namespace
 
-TEST(ExitCodes, TheReadmeTableIsTheSaversRowsOfTheList)
+TEST(ExitCodes, TheManPageListIsTheSaversRowsOfTheList)
 {
-    std::ifstream readme(MORVA_README);
-    ASSERT_TRUE(readme.is_open()) << MORVA_README;
-    const std::vector<TableRow> table = tableAfter(readme, "| Exit code | When |");
+    std::ifstream page(MORVA_MAN_PAGE);
+    ASSERT_TRUE(page.is_open()) << MORVA_MAN_PAGE;
+    const std::vector<ListEntry> listed = taggedParagraphs(page, "EXIT STATUS");
     std::vector<ExitCodeRow> saverRows;
     for (const ExitCodeRow& row : kExitCodes)
         if (row.saver)
             saverRows.push_back(row);
-    ASSERT_EQ(table.size(), saverRows.size()) << "the README's table and the saver's codes differ in number";
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].code, std::to_string(exitStatusSeen(saverRows[i].code))) << "row " << i;
-        EXPECT_EQ(table[i].when.rfind(saverRows[i].when, 0), 0u)
-            << "row " << table[i].code << " begins \"" << table[i].when.substr(0, 40) << "\", not \"" << saverRows[i].when << "\"";
+    ASSERT_EQ(listed.size(), saverRows.size()) << "the man page's list and the saver's codes differ in number";
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].code, std::to_string(exitStatusSeen(saverRows[i].code))) << "entry " << i;
+        EXPECT_EQ(listed[i].when.rfind(saverRows[i].when, 0), 0u)
+            << "entry " << listed[i].code << " begins \"" << listed[i].when.substr(0, 40) << "\", not \""
+            << saverRows[i].when << "\"";
     }
 }
 

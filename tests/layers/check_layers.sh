@@ -3,8 +3,8 @@
 # header of a folder that is not below it, a header named *_internal.h of
 # another folder, when anything outside platform/x11/ includes an X11 or GLX
 # header, anything outside platform/win32/ a Windows one, or anything outside
-# wayland/ a Wayland or EGL one. The table is the layer order of the README's
-# "Layout": each folder, then the folders it may include. platform/ itself
+# wayland/ a Wayland or EGL one. The table is the layer order of
+# docs/architecture.md's "Layout": each folder, then the folders it may include. platform/ itself
 # is the interface (headers only); its backends implement it.
 set -u
 ROOT=$1

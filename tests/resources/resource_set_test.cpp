@@ -145,20 +145,32 @@ protected:
     ScratchDirectory scratch;
 };
 
+// Every case loads alike on the calling thread and on the helper thread the
+// saver starts before its window: the same status, the same pools, and the
+// helper's log, kept until it is taken, written out byte for byte.
 TEST_F(ResourceSetTest, LoadsSceneDataFiles)
 {
-    for (const SceneCase& c : cases()) {
-        SCOPED_TRACE(c.what);
-        ResourceSet set;
-        prepare(set);
-        std::ostringstream log;
-        const NoStreamLeftOpen streams;
-        writeTextFile("scene.kvd", c.scene);
-        EXPECT_EQ(set.load("scene.kvd", &log), c.status);
-        EXPECT_EQ(log.str(), c.log);
-        EXPECT_TRUE(streams.checkedOn("scene.kvd"));
-        if (c.check)
-            c.check(set);
+    for (const bool onHelper : {false, true}) {
+        for (const SceneCase& c : cases()) {
+            SCOPED_TRACE(std::string(c.what) + (onHelper ? ", on the helper thread" : ""));
+            ResourceSet set;
+            prepare(set);
+            std::ostringstream log;
+            const NoStreamLeftOpen streams;
+            writeTextFile("scene.kvd", c.scene);
+            if (onHelper) {
+                ASSERT_TRUE(set.startLoad("scene.kvd"));
+                EXPECT_FALSE(set.startLoad("scene.kvd")) << "one load at a time";
+                EXPECT_EQ(set.finishLoad(&log), c.status);
+                EXPECT_FALSE(set.loadStarted());
+            } else {
+                EXPECT_EQ(set.load("scene.kvd", &log), c.status);
+            }
+            EXPECT_EQ(log.str(), c.log);
+            EXPECT_TRUE(streams.checkedOn("scene.kvd"));
+            if (c.check)
+                c.check(set);
+        }
     }
 }
 

@@ -4,10 +4,11 @@
 // and above that window however it is raised or activated, and end on
 // Escape; message boxes must be managed dialogs titled with their caption
 // that Return closes. With two monitors and a panel (tint2) on them, under
-// openbox and under xfwm4, the saver must cover both monitors and every
-// pixel of the panel. What the manager did is read back with xprop, xwininfo
-// and screenshots; every wait is for a condition, with a deadline far beyond
-// what a busy machine needs.
+// openbox and under xfwm4 (started there by xautolock, as in an Xfce
+// session), the saver must cover both monitors and every pixel of the
+// panel; with no manager at all xautolock starts it each time. What the
+// manager did is read back with xprop, xwininfo and screenshots; every wait
+// is for a condition, with a deadline far beyond what a busy machine needs.
 //
 // Sections:
 //   Reading back what the manager did
@@ -229,11 +230,11 @@ struct SessionLayout {
     // `xrandr --setmonitor` arguments, laid out before the manager starts
     // (the first should take the server's output, "screen").
     std::vector<std::string> monitors;
-    const WindowManager* manager = &kOpenbox;
+    const WindowManager* manager = &kOpenbox;  // null: none at all
     bool panel = false;  // a tint2 panel along the screen's bottom, on top of windows
 };
 
-// An X server with a window manager managing it. While the session lasts,
+// An X server with a window manager managing it (or with none). While the session lasts,
 // $DISPLAY names that server, so the X tools the test runs and every child
 // it starts talk to it and never to the display the other tests share. The
 // manager's and the panel's settings, caches and session bus live in a
@@ -256,16 +257,29 @@ public:
         settings_.push_back({"NO_AT_BRIDGE", "1"});  // no accessibility bus for GTK programs
         // Without a bus of the session's own, GTK programs would start one
         // that outlives the session, or fail.
-        settings_.push_back({"DBUS_SESSION_BUS_ADDRESS",
-                             layout.manager->needsSessionBus ? "unix:path=" + home_ + "/bus"
-                                                             : "disabled:"});
-        if (layout.manager->needsSessionBus && !startSessionBus())
+        const bool needsBus = layout.manager != nullptr && layout.manager->needsSessionBus;
+        settings_.push_back(
+            {"DBUS_SESSION_BUS_ADDRESS", needsBus ? "unix:path=" + home_ + "/bus" : "disabled:"});
+        if (needsBus && !startSessionBus())
             return;
         if (layout.panel && !startPanel())
             return;
+        if (layout.manager == nullptr) {
+            ready_ = true;
+            return;
+        }
         windowManager_ = std::make_unique<ChildProcess>(layout.manager->name,
                                                         layout.manager->arguments, environment());
         ready_ = windowManagerManages();
+    }
+
+    // The settings the session's own programs start with.
+    std::vector<Setting> environment() const
+    {
+        std::vector<Setting> settings;
+        for (const auto& s : settings_)
+            settings.push_back({s.first.c_str(), s.second.c_str()});
+        return settings;
     }
 
     // Whether the manager runs and has taken the screen over.
@@ -279,7 +293,7 @@ public:
         if (panel_)
             said += ", tint2 said: " + panel_->errors();
         if (!windowManager_)
-            return said + ", no " + layout_.manager->name;
+            return said + ", no window manager";
         return said + ", " + layout_.manager->name + " " +
                (windowManager_->running() ? "runs" : "ended") + ", said: " +
                windowManager_->errors() + "; the root's properties: " +
@@ -287,14 +301,6 @@ public:
     }
 
 private:
-    std::vector<Setting> environment() const
-    {
-        std::vector<Setting> settings;
-        for (const auto& s : settings_)
-            settings.push_back({s.first.c_str(), s.second.c_str()});
-        return settings;
-    }
-
     bool startSessionBus()
     {
         bus_ = std::make_unique<ChildProcess>(
@@ -338,6 +344,34 @@ std::unique_ptr<ChildProcess> startSaver(const std::vector<std::string>& argumen
                                          const std::vector<Setting>& environment)
 {
     return std::make_unique<ChildProcess>(MORVA_TEST_SAVER, arguments, environment);
+}
+
+// xautolock running the saver as its locker, as the autostart line of an X
+// session without a screen-saver daemon (Xfce's among them) has it. Its
+// idle timer is its own business: the tests ask it to start the locker at
+// once.
+std::unique_ptr<ChildProcess> startXautolock(const WindowManagerSession& session)
+{
+    std::vector<Setting> environment = session.environment();
+    environment.push_back({"MORVA_MESSAGEBOX", "stderr"});
+    return std::make_unique<ChildProcess>(
+        "xautolock",
+        std::vector<std::string>{"-time", "5", "-locker", std::string(MORVA_TEST_SAVER) + " s", "-noclose"},
+        environment);
+}
+
+// The saver's window once xautolock has started it (0: none). The request is
+// made again every few seconds: one that comes before xautolock is ready is
+// lost.
+WindowId saverStartedByXautolock(ChildProcess& xautolock)
+{
+    WindowId id = 0;
+    waitUntil([&] {
+        if (std::system("xautolock -locknow >/dev/null 2>&1") == 0)
+            waitUntil([&] { return (id = findWindow(std::string("^") + kTitle + "$")) != 0; }, 5s);
+        return id != 0 || !xautolock.running();
+    }, 90s);
+    return id;
 }
 
 // ---- The saver's window -------------------------------------------------
@@ -409,47 +443,88 @@ TEST(SaverUnderWindowManager, CoversTheScreenUndecoratedAboveAnotherClientUntilE
 // full-screen window to one monitor and cannot be asked for more (it lists
 // no _NET_WM_FULLSCREEN_MONITORS); xfwm4 lists it and ignores it. Under
 // both, the saver's window must cover the whole screen, to its last row, and
-// hide every pixel of the panel.
+// hide every pixel of the panel. Under xfwm4 xautolock starts it, as Xfce's
+// autostart line does.
 TEST(SaverUnderWindowManager, CoversBothMonitorsAndThePanelOfATwoMonitorLayout)
 {
     constexpr int kWidth = 1624, kHeight = 1024;
     const Area left = {0, 0, 1024, 768}, right = {1024, 0, 600, 1024};
     const Area panel = {1024, kHeight - kPanelHeight, 600, kPanelHeight};
     const Area screen = {0, 0, kWidth, kHeight};
-    for (const WindowManager* manager : {&kOpenbox, &kXfwm4}) {
+    const struct {
+        const WindowManager* manager;
+        bool byXautolock;
+    } cases[] = {{&kOpenbox, false}, {&kXfwm4, true}};
+    for (const auto& c : cases) {
+        const char* name = c.manager->name;
         SessionLayout layout;
         layout.screen = "1624x1024x24";
         layout.monitors = {"L 1024/270x768/200+0+0 screen", "P 600/160x1024/270+1024+0 none"};
-        layout.manager = manager;
+        layout.manager = c.manager;
         layout.panel = true;
         WindowManagerSession session(layout);
-        ASSERT_TRUE(session.ready()) << manager->name << ": " << session.log();
+        ASSERT_TRUE(session.ready()) << name << ": " << session.log();
         ASSERT_TRUE(waitUntil([&] { return shareOfColour(panel, kPanelColour) > 0.99; }))
-            << manager->name << ": the panel is not shown; " << session.log();
+            << name << ": the panel is not shown; " << session.log();
 
         xdotool("mousemove 300 300");
-        auto saver = startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
-        const WindowId saverId = waitForWindow(std::string("^") + kTitle + "$");
-        ASSERT_NE(saverId, 0u) << manager->name << ": no saver window; stderr: " << saver->errors();
+        std::unique_ptr<ChildProcess> saver = c.byXautolock ? startXautolock(session)
+                                                            : startSaver({"s"}, {{"MORVA_MESSAGEBOX", "stderr"}});
+        const WindowId saverId = c.byXautolock ? saverStartedByXautolock(*saver)
+                                               : waitForWindow(std::string("^") + kTitle + "$");
+        ASSERT_NE(saverId, 0u) << name << ": no saver window; stderr: " << saver->errors();
+        ASSERT_TRUE(waitUntil([&] { return isManaged(saverId); })) << name;
 
         WindowGeometry g;
         EXPECT_TRUE(waitUntil([&] {
             g = windowGeometry(hex(saverId));
             return g.x == 0 && g.y == 0 && g.width == kWidth && g.height == kHeight;
-        })) << manager->name << ": " << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+        })) << name << ": " << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
         EXPECT_TRUE(waitUntil([&] { return activeWindow() == saverId; }))
-            << manager->name << ": " << hex(activeWindow());
+            << name << ": " << hex(activeWindow());
         // Both monitors show the scene, and none of the panel shows, for a
         // while: a panel that came back on top would show again.
         EXPECT_TRUE(waitUntil([&] {
             return shareOfColour(left, "#000000") < 0.9 && shareOfColour(right, "#000000") < 0.9;
-        })) << manager->name;
+        })) << name;
         EXPECT_TRUE(waitUntil([&] { return shareOfColour(screen, kPanelColour) == 0.0; }))
-            << manager->name << ": " << shareOfColour(panel, kPanelColour) << " of the panel shows";
+            << name << ": " << shareOfColour(panel, kPanelColour) << " of the panel shows";
         EXPECT_TRUE(holdsThroughout([&] { return shareOfColour(screen, kPanelColour) == 0.0; }))
-            << manager->name << ": the panel came back over the saver";
+            << name << ": the panel came back over the saver";
         xdotool("key Escape");
-        EXPECT_EQ(saver->waitForExit(), 0) << manager->name << "; stderr: " << saver->errors();
+        if (c.byXautolock) {
+            EXPECT_TRUE(waitUntil([&] { return !isManaged(saverId); })) << name << ": it did not end";
+            EXPECT_TRUE(saver->running()) << name << ": xautolock ended: " << saver->errors();
+        } else {
+            EXPECT_EQ(saver->waitForExit(), 0) << name << "; stderr: " << saver->errors();
+        }
+    }
+}
+
+// An X session with no window manager and no screen-saver daemon: xautolock
+// starts the saver over the screen each time, and Escape ends it each time.
+TEST(SaverWithoutWindowManager, XautolockStartsItAsItsLockerEachTime)
+{
+    SessionLayout layout;
+    layout.manager = nullptr;
+    WindowManagerSession session(layout);
+    ASSERT_TRUE(session.ready()) << session.log();
+    auto xautolock = startXautolock(session);
+    for (int round = 1; round <= 2; ++round) {
+        const WindowId saverId = saverStartedByXautolock(*xautolock);
+        ASSERT_NE(saverId, 0u) << "round " << round << ": no saver; xautolock said: "
+                               << xautolock->errors() << xautolock->output();
+        WindowGeometry g;
+        EXPECT_TRUE(waitUntil([&] {
+            g = windowGeometry(hex(saverId));
+            return g.viewable && g.x == 0 && g.y == 0 && g.width == kScreenWidth;
+        })) << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+        EXPECT_TRUE(waitUntil([&] { return shareOfColour({0, 0, kScreenWidth, 600}, "#000000") < 0.9; }))
+            << "round " << round << ": the scene is not shown";
+        xdotool("key Escape");
+        EXPECT_TRUE(waitUntil([&] { return findWindow(std::string("^") + kTitle + "$") == 0; }))
+            << "round " << round << ": the saver did not end on Escape";
+        ASSERT_TRUE(xautolock->running()) << xautolock->errors();
     }
 }
 

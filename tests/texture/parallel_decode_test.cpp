@@ -1,16 +1,13 @@
-// The texture pool decoding its images on worker threads, and taking them
-// from a prefetch made before the load, against decoding them one after the
-// other on the loading thread (MORVA_WORKERS=0): the load log byte for byte,
-// the status, and every record (name, flags, pixels, mip chain), for the
-// shipped scene and for copies of it damaged at the middle image in the ways
-// a load can fail there; and a prefetch whose files or flags changed before
-// the load.
+// The texture pool decoding its images on worker threads against decoding
+// them one after the other on the loading thread (MORVA_WORKERS=0): the
+// load log byte for byte, the status, and every record (name, flags,
+// pixels, mip chain), for the shipped scene and for copies of it damaged at
+// the middle image in the ways a load can fail there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +20,6 @@
 #include "image_fixtures.h"
 #include "support/environment.h"
 #include "texture/texture_pool.h"
-#include "texture/texture_prefetch.h"
 
 namespace {
 
@@ -55,32 +51,20 @@ std::string describeRecord(const Texture& t)
     return out.str();
 }
 
-enum class Decoding { Alone, Parallel, Prefetched };
+enum class Decoding { Alone, Parallel };
 
-// Loads the pool the given way; a prefetch is started (from the directory,
-// as the saver starts it, not from the current one) and finished first, and
-// may be changed in between by the given edit.
-LoadOutcome loadPool(Decoding way, const std::function<void()>& betweenPrefetchAndLoad = {},
-                     size_t* prefetchedTaken = nullptr)
+LoadOutcome loadPool(Decoding way)
 {
     const ScopedEnvironment workers(kWorkersSetting, way == Decoding::Alone ? "0" : nullptr);
     EXPECT_EQ(workerThreadsAllowed(), way != Decoding::Alone);
-    TexturePrefetch prefetch;
-    if (way == Decoding::Prefetched) {
-        prefetch.start(fs::current_path().string(), kPoolFile);
-        prefetch.finish();
-        if (betweenPrefetchAndLoad)
-            betweenPrefetchAndLoad();
-    }
     TexturePool pool;
     std::ostringstream log;
     LoadOutcome outcome;
-    outcome.status = pool.load(kPoolFile, &log, way == Decoding::Prefetched ? &prefetch : nullptr);
+    outcome.status = pool.load(kPoolFile, &log);
     outcome.log = log.str();
     for (uint32_t i = 0; i < pool.count; ++i)
         outcome.records.push_back(describeRecord(pool.records[i]));
-    if (prefetchedTaken != nullptr)
-        *prefetchedTaken = prefetch.taken();
+    unsetenv(kWorkersSetting);
     return outcome;
 }
 
@@ -100,10 +84,7 @@ void expectSameEveryWay(int expectedStatus, const std::string& expectedLastLine)
     EXPECT_NE(alone.log.find(expectedLastLine), std::string::npos) << alone.log;
     EXPECT_EQ(alone.log.size() - alone.log.rfind(expectedLastLine), expectedLastLine.size())
         << "the line that ends the log: " << alone.log;
-    for (const Decoding way : {Decoding::Parallel, Decoding::Prefetched}) {
-        SCOPED_TRACE(way == Decoding::Parallel ? "in parallel" : "prefetched");
-        expectSame(alone, loadPool(way));
-    }
+    expectSame(alone, loadPool(Decoding::Parallel));
 }
 
 // A copy of the shipped scene in a scratch directory, which is current.
@@ -119,9 +100,7 @@ protected:
 TEST_F(SceneCopy, TheShippedSceneLoadsTheSameEveryWay)
 {
     expectSameEveryWay(kTexturePoolOk, std::string("Successfully loaded `") + kPoolFile + "'\n");
-    size_t taken = 0;
-    EXPECT_EQ(loadPool(Decoding::Prefetched, {}, &taken).records.size(), 32u);
-    EXPECT_EQ(taken, 32u) << "every image came from the prefetch";
+    EXPECT_EQ(loadPool(Decoding::Parallel).records.size(), 32u);
 }
 
 struct Damage {
@@ -175,36 +154,6 @@ TEST_F(SceneCopy, AFailureInTheMiddleIsToldTheSameEveryWay)
         fs::copy(fs::path(MORVA_TEST_WINDOWS_DIR) / kSceneFolder, kSceneFolder);
         damage.apply();
         expectSameEveryWay(damage.status, damage.lastLine);
-    }
-}
-
-// What changed after the prefetch is what the load sees: an image file
-// rewritten, or a line's flags, is decoded by the load itself; the rest still
-// comes from the prefetch.
-TEST_F(SceneCopy, APrefetchIsUsedOnlyForFilesAndFlagsThatDidNotChange)
-{
-    constexpr char kChangedImage[] = "###morva!_data###/caustic05.bmp";
-    const struct Change {
-        const char* what;
-        std::function<void()> apply;
-    } changes[] = {
-        {"an image rewritten",
-         [&] {
-             saveBmp24(kChangedImage, 64, 32, coordinatePattern);
-             // A rewrite within the clock's resolution must still count.
-             fs::last_write_time(kChangedImage, fs::last_write_time(kChangedImage) + std::chrono::seconds(1));
-         }},
-        {"a line's mipmap flag dropped",
-         [] { rewritePool([](std::vector<std::string>& l) { l[6] = "###morva!_data###/caustic05.bmp"; }); }},
-    };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        fs::remove_all(kSceneFolder);
-        fs::copy(fs::path(MORVA_TEST_WINDOWS_DIR) / kSceneFolder, kSceneFolder);
-        size_t taken = 0;
-        const LoadOutcome prefetched = loadPool(Decoding::Prefetched, change.apply, &taken);
-        expectSame(loadPool(Decoding::Alone), prefetched);
-        EXPECT_EQ(taken, 31u);
     }
 }
 

@@ -164,11 +164,12 @@ std::vector<TextureLevel> readLevels(GLenum format, int bytesPerTexel)
     return levels;
 }
 
-// A chain made ahead of the upload gives the texture GLU builds from the
-// same image, level for level and byte for byte, and leaves GL's pixel
-// storage as GLU does; an image GLU would rescale first has no chain and is
-// still built by GLU. 8-bit levels narrower than 4 texels are the exception
-// (texture/mip_chain.h), checked on their own below.
+// Only 8-bit images get a chain made ahead of the upload; it gives the
+// texture GLU builds from the same image, level for level and byte for byte,
+// and leaves GL's pixel storage as GLU does. An RGBA image, or one GLU would
+// rescale first, has no chain and is built by GLU. 8-bit levels narrower
+// than 4 texels are the exception (texture/mip_chain.h), checked on their
+// own below.
 TEST_F(TextureUploadTest, ChainUploadsGiveTheTexturesGluBuilds)
 {
     const struct Case {
@@ -177,10 +178,10 @@ TEST_F(TextureUploadTest, ChainUploadsGiveTheTexturesGluBuilds)
         bool eightBit, mask;
         bool chained;
     } cases[] = {
-        {"square RGBA", 64, 64, false, false, true},
-        {"wide RGBA, one side reaches 1 first", 32, 4, false, false, true},
-        {"tall RGBA", 2, 16, false, false, true},
-        {"one row", 8, 1, false, false, true},
+        {"square RGBA", 64, 64, false, false, false},
+        {"wide RGBA, one side reaches 1 first", 32, 4, false, false, false},
+        {"tall RGBA", 2, 16, false, false, false},
+        {"one row", 8, 1, false, false, false},
         {"luminance", 16, 8, true, false, true},
         {"alpha mask", 32, 2, true, true, true},
         {"not a power of two", 12, 8, false, false, false},

@@ -4,9 +4,11 @@
 # and says what must hold afterwards: its exit status, a word of what it
 # says, and the case's own check of the files. Then --remove after an add,
 # on lists of every shape the helper writes into: the file comes back
-# byte for byte. Then the daemon's own way of rewriting ~/.xscreensaver (a
-# new file renamed over it) at a random moment of the helper's work, in
-# many runs: the daemon's write is never lost.
+# byte for byte. Both run twice: with the helper as installed, which
+# exchanges names, and with its plain-rename way, taken where a file system
+# cannot exchange them. Then the daemon's own way of rewriting
+# ~/.xscreensaver (a new file renamed over it) at a random moment of the
+# helper's work, in many runs: the daemon's write is never lost.
 #   list_helper_hostile_test.sh <cmake> <build dir>
 #   list_helper_hostile_test.sh --full-disk <helper> <work folder>   (inside a mount namespace of its own)
 # Exits 77 (skipped) only when the daemon's defaults are not installed.
@@ -140,19 +142,22 @@ read_only       |          | 1 | is read-only: left as it is
 read_only_listed| --remove | 1 | is read-only: left as it is
 file_link       |          | 0 | added morva! to the list in .*/dotfiles/xscreensaver
 '
-echo "$CASES" | while IFS='|' read -r name options status says; do
-    name=$(echo $name)
-    [ -n "$name" ] || continue
-    rm -rf "$HOME"
-    mkdir "$HOME"
-    "make_$name"
-    helper $options
-    [ "$STATUS" -eq "$status" ] || fail "$name: exit status $STATUS, not $status"
-    grep -qE "$(echo $says)" "$OUT" || fail "$name: it did not say '$(echo $says)'"
-    "check_$name"
-    [ -z "$(stray_files)" ] || fail "$name: left $(stray_files)"
-    echo "ok: $name"
-done || exit 1
+# hostile_homes <way>: the table's cases, for the helper in $HELPER.
+hostile_homes() {
+    echo "$CASES" | while IFS='|' read -r name options status says; do
+        name=$(echo $name)
+        [ -n "$name" ] || continue
+        rm -rf "$HOME"
+        mkdir "$HOME"
+        "make_$name"
+        helper $options
+        [ "$STATUS" -eq "$status" ] || fail "$name: exit status $STATUS, not $status"
+        grep -qE "$(echo $says)" "$OUT" || fail "$name: it did not say '$(echo $says)'"
+        "check_$name"
+        [ -z "$(stray_files)" ] || fail "$name: left $(stray_files)"
+        echo "ok: $name ($1)"
+    done || exit 1
+}
 
 # The full disk, where a tmpfs can be mounted in a namespace of our own.
 if [ "$(id -u)" -eq 0 ]; then
@@ -193,27 +198,30 @@ remove_shapes() {
     printf 'programs:\t\\\n\tmaze --root \\n\\\n\tgears --root \\n\n'
 }
 remove_shapes | awk -v dir="$WORK" '/^==== / { name = dir "/shape-" $2; next } { print > name }'
-for shape in "$WORK"/shape-*; do
-    rm -rf "$HOME"
-    mkdir "$HOME"
-    cp "$shape" "$FILE"
-    chmod 640 "$FILE"
-    helper || fail "$(basename "$shape"): the add failed"
-    [ "$(entries)" -eq 1 ] || fail "$(basename "$shape"): no entry added"
-    cp "$FILE" "$WORK/added"
-    helper --remove || fail "$(basename "$shape"): --remove failed"
-    grep -q "took morva! out of the list" "$OUT" || fail "$(basename "$shape"): --remove did not say so"
-    cmp -s "$FILE" "$shape" || fail "$(basename "$shape"): after --remove the file is
-$(cat "$FILE")
-not
-$(cat "$shape")"
-    [ "$(stat -c %a "$FILE")" = 640 ] || fail "$(basename "$shape"): the mode changed"
-    cmp -s "$BACKUP" "$WORK/added" || fail "$(basename "$shape"): the copy is not the file before --remove"
-    helper --remove || fail "$(basename "$shape"): a second --remove failed"
-    grep -q "lists no morva! entry; nothing changed" "$OUT" || fail "$(basename "$shape"): the second --remove did not say there is nothing to remove"
-    cmp -s "$FILE" "$shape" || fail "$(basename "$shape"): the second --remove changed the file"
-    echo "ok: --remove after the add, $(basename "$shape")"
-done
+# remove_round_trips <way>: each shape, added to and removed from.
+remove_round_trips() {
+    for shape in "$WORK"/shape-*; do
+        rm -rf "$HOME"
+        mkdir "$HOME"
+        cp "$shape" "$FILE"
+        chmod 640 "$FILE"
+        helper || fail "$(basename "$shape"): the add failed"
+        [ "$(entries)" -eq 1 ] || fail "$(basename "$shape"): no entry added"
+        cp "$FILE" "$WORK/added"
+        helper --remove || fail "$(basename "$shape"): --remove failed"
+        grep -q "took morva! out of the list" "$OUT" || fail "$(basename "$shape"): --remove did not say so"
+        cmp -s "$FILE" "$shape" || fail "$(basename "$shape"): after --remove the file is
+    $(cat "$FILE")
+    not
+    $(cat "$shape")"
+        [ "$(stat -c %a "$FILE")" = 640 ] || fail "$(basename "$shape"): the mode changed"
+        cmp -s "$BACKUP" "$WORK/added" || fail "$(basename "$shape"): the copy is not the file before --remove"
+        helper --remove || fail "$(basename "$shape"): a second --remove failed"
+        grep -q "lists no morva! entry; nothing changed" "$OUT" || fail "$(basename "$shape"): the second --remove did not say there is nothing to remove"
+        cmp -s "$FILE" "$shape" || fail "$(basename "$shape"): the second --remove changed the file"
+        echo "ok: --remove after the add, $(basename "$shape") ($1)"
+    done
+}
 # Without a list of the user's own, the add brought the default list: --remove
 # leaves that list whole, without the entry, and the user's settings.
 rm -rf "$HOME"
@@ -223,6 +231,18 @@ helper && helper --remove || fail "add and --remove on a file without a list fai
 [ "$(head -n 1 "$FILE")" = "$(printf 'lock:\t\tFalse')" ] || fail "the user's setting did not stay"
 grep -qF "$MODULE" "$FILE" && fail "the entry is still there after --remove"
 grep -q '^programs:' "$FILE" || fail "the default list went too"
+
+# The helper as installed, then its plain-rename way.
+INSTALLED=$HELPER
+PLAIN="$WORK/prefix/bin/morva-xscreensaver-add-plain"
+sed "s/^RENAMEAT2=.*/RENAMEAT2=''/" "$INSTALLED" >"$PLAIN"
+chmod 755 "$PLAIN"
+for way in exchange plain-rename; do
+    case $way in exchange) HELPER=$INSTALLED ;; *) HELPER=$PLAIN ;; esac
+    hostile_homes "$way"
+    remove_round_trips "$way"
+done
+HELPER=$INSTALLED
 
 # ---- The daemon's rewrite during the helper's work ---------------------------
 

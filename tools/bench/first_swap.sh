@@ -19,7 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# first_swap <program and arguments...>: prints milliseconds from exec to the first swap
+# first_swap <program and arguments...>: prints milliseconds from exec to the
+# first swap, and the swapping thread's CPU milliseconds until then
 first_swap() {
     rm -f "$WORK/swap"
     start=$(date +%s%N)
@@ -32,20 +33,28 @@ first_swap() {
         sleep 0.005
     done
     kill -TERM "$PID" 2>/dev/null; wait "$PID" 2>/dev/null || true; PID=
-    awk -v s="$start" -v t="$(cat "$WORK/swap")" 'BEGIN { printf "%.1f\n", (t - s) / 1e6 }'
+    awk -v s="$start" '{ printf "%.1f %.1f\n", ($1 - s) / 1e6, $2 / 1e6 }' "$WORK/swap"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "first swap after exec, $ROUNDS alternated rounds, $(nproc) cores"
-printf '%-6s %12s %12s\n' round "morva s ms" "lavalite ms"
+printf '%-6s %12s %12s %16s %16s\n' round "morva s ms" "lavalite ms" "morva s cpu ms" "lavalite cpu ms"
 for round in $(seq 1 "$ROUNDS"); do
-    m=$(first_swap "$SAVER" s)
-    l=$(first_swap "$LAVALITE" -root)
-    printf '%-6s %12s %12s\n' "$round" "$m" "$l"
+    set -- $(first_swap "$SAVER" s)
+    m=$1 mc=$2
+    set -- $(first_swap "$LAVALITE" -root)
+    l=$1 lc=$2
+    printf '%-6s %12s %12s %16s %16s\n' "$round" "$m" "$l" "$mc" "$lc"
     echo "$m" >>"$WORK/morva"
     echo "$l" >>"$WORK/lavalite"
+    echo "$mc" >>"$WORK/morva-cpu"
+    echo "$lc" >>"$WORK/lavalite-cpu"
 done
 m=$(median <"$WORK/morva")
 l=$(median <"$WORK/lavalite")
+mc=$(median <"$WORK/morva-cpu")
+lc=$(median <"$WORK/lavalite-cpu")
 awk -v m="$m" -v l="$l" 'BEGIN { printf "medians: morva s %.1f ms, lavalite %.1f ms: %.2fx\n", m, l, m / l }'
+awk -v m="$mc" -v l="$lc" \
+    'BEGIN { printf "drawing-thread CPU to the first swap, medians: morva s %.1f ms, lavalite %.1f ms\n", m, l }'

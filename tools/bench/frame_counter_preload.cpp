@@ -16,8 +16,10 @@
 //                               saver's do, so both are counted alike;
 //   MORVA_FIRST_SWAP=<file>     the wall-clock time of the first
 //                               glXSwapBuffers, in nanoseconds since the
-//                               epoch, as one decimal line (the first-swap
-//                               bench compares it with the time of the exec).
+//                               epoch, and the swapping thread's CPU time
+//                               until then, in nanoseconds, as one line of
+//                               two decimals (the first-swap bench compares
+//                               the first with the time of the exec).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -74,11 +76,13 @@ void noteFirstSwap()
     if (noted || path == nullptr)
         return;
     noted = true;
-    timespec now{};
+    timespec now{}, cpu{};
     clock_gettime(CLOCK_REALTIME, &now);
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%lld %lld\n",
+                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                                     static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return;
