@@ -266,16 +266,21 @@ Section "Uninstall"
   RMDir "$WINDIR\${DATA}"
   ${If} ${FileExists} "$WINDIR\${DATA}\*.*"
     DetailPrint "Kept $WINDIR\${DATA}\: it holds files that were not installed or changed since"
+    StrCpy $2 ""
     FindFirst $0 $1 "$WINDIR\${DATA}\*.*"
     ${DoWhile} $1 != ""
       ${If} $1 != "."
       ${AndIf} $1 != ".."
         DetailPrint "  $1"
+        ${If} $2 != ""
+          StrCpy $2 "$2, "
+        ${EndIf}
+        StrCpy $2 "$2$1"
       ${EndIf}
       FindNext $0 $1
     ${Loop}
     FindClose $0
-    StrCpy $kept "$kept$\r$\n$WINDIR\${DATA}\ (it holds files of yours)"
+    StrCpy $kept "$kept$\r$\n$WINDIR\${DATA}\, which holds: $2"
   ${EndIf}
 
   ; Only where morva! is still the chosen saver: a saver chosen since stays.

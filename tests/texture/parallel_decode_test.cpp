@@ -64,7 +64,6 @@ LoadOutcome loadPool(Decoding way)
     outcome.log = log.str();
     for (uint32_t i = 0; i < pool.count; ++i)
         outcome.records.push_back(describeRecord(pool.records[i]));
-    unsetenv(kWorkersSetting);
     return outcome;
 }
 

@@ -1,6 +1,7 @@
-// dialog_probe.exe <seconds>: waits for a message box (a visible top-level
-// window of the dialog class, of any process) and prints what it says, so
-// that the Wine scenario tests can read a box that X sees only as pixels:
+// dialog_probe.exe <seconds> [<text>]: waits for a message box (a visible
+// top-level window of the dialog class, of any process; with <text>, one
+// with a control whose text holds it) and prints what it says, so that the
+// Wine scenario tests can read a box that X sees only as pixels:
 //   caption=<the box's caption>
 //   <control class>=<control text>      one line per control with a text
 // A newline in a text is printed as \n, so each text stays on one line.
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -25,12 +27,37 @@ std::string oneLine(const char* text)
     return line;
 }
 
-BOOL CALLBACK findDialog(HWND window, LPARAM found)
+struct Search {
+    const char* text = nullptr;  // a control's text must hold this; null: any box
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findText(HWND control, LPARAM search)
+{
+    char text[1024] = {};
+    GetWindowTextA(control, text, sizeof text);
+    if (std::strstr(text, reinterpret_cast<Search*>(search)->text) == nullptr)
+        return TRUE;
+    reinterpret_cast<Search*>(search)->found = control;
+    return FALSE;
+}
+
+bool holdsText(HWND dialog, const char* text)
+{
+    Search inside;
+    inside.text = text;
+    EnumChildWindows(dialog, findText, reinterpret_cast<LPARAM>(&inside));
+    return inside.found != nullptr;
+}
+
+BOOL CALLBACK findDialog(HWND window, LPARAM search)
 {
     char className[64] = {};
     GetClassNameA(window, className, sizeof className);
-    if (std::string(className) == "#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
+    Search* wanted = reinterpret_cast<Search*>(search);
+    if (std::string(className) == "#32770" && IsWindowVisible(window) &&
+        (wanted->text == nullptr || holdsText(window, wanted->text))) {
+        wanted->found = window;
         return FALSE;
     }
     return TRUE;
@@ -52,10 +79,13 @@ BOOL CALLBACK printControl(HWND control, LPARAM)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
+    Search search;
+    search.text = argc > 2 ? argv[2] : nullptr;
     const DWORD start = GetTickCount();
     HWND dialog = nullptr;
     while (dialog == nullptr) {
-        EnumWindows(findDialog, reinterpret_cast<LPARAM>(&dialog));
+        EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
+        dialog = search.found;
         if (dialog != nullptr)
             break;
         if (GetTickCount() - start > static_cast<DWORD>(seconds * 1000.0)) {

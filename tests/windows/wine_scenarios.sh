@@ -16,7 +16,8 @@
 #                      message, Return: 1
 #   uninstall          the silent uninstall keeps a file the user added and one
 #                      the user changed, removes the rest and gives the user's
-#                      screen saver back
+#                      screen saver back; then, installed again and uninstalled
+#                      by hand, the uninstaller names what it kept
 #   wine_scenarios.sh <case> [<args>...]
 # Settings from ctest: MORVA_SETUP (the installer), MORVA_PROBE
 # (dialog_probe.exe), MORVA_BUILT_SCR and MORVA_BUILT_WINDOWS_DIR (what the
@@ -108,6 +109,17 @@ install() {
     cmp "$MORVA_BUILT_SCR" "$SAVER" || fail "the reinstalled morva.scr is not the built one"
 }
 
+# The uninstaller goes on from a copy of itself and returns at once; its
+# last step removes it from the Windows directory.
+wait_for_uninstaller() {
+    i=0
+    while [ -e "$WIN/morva-uninstall.exe" ]; do
+        i=$((i + 1))
+        [ $i -le 600 ] || fail "the uninstaller did not finish within a minute"
+        sleep 0.1
+    done
+}
+
 uninstall() {
     # The second image of the pool, changed by the user, and a file of their own.
     edited=$(sed -n '3s/,.*//p' "$WIN/$(head -n 1 "$DATA/caustics.kvd" | tr -d '\r')" | tr -d '\r')
@@ -116,14 +128,7 @@ uninstall() {
     echo "the user's own" >"$DATA/my notes.txt"
 
     wine 'C:\windows\morva-uninstall.exe' /S || fail "the silent uninstall failed"
-    # The uninstaller goes on from a copy of itself and returns at once; its
-    # last step removes it from the Windows directory.
-    i=0
-    while [ -e "$WIN/morva-uninstall.exe" ]; do
-        i=$((i + 1))
-        [ $i -le 600 ] || fail "the uninstaller did not finish within a minute"
-        sleep 0.1
-    done
+    wait_for_uninstaller
     [ ! -e "$SAVER" ] || fail "morva.scr is still there"
     left=$(cd "$DATA" 2>/dev/null && ls -A | LC_ALL=C sort)
     expected=$(printf '%s\n' "$(basename "$edited")" "my notes.txt" | LC_ALL=C sort)
@@ -137,6 +142,28 @@ $expected"
         fail "the user's screen saver was not given back"
     [ "$(registry_value "$DESKTOP" ScreenSaveActive)" = "$USERS_ACTIVE" ] ||
         fail "the user's screen saver setting was not given back"
+
+    # Uninstalled by hand, it says what it kept: its confirmation page and its
+    # last page each take Return, the message about the kept files between.
+    wine "$MORVA_SETUP" /S || fail "the silent install after the uninstall failed"
+    printf 'retouched' >>"$WIN/$edited"
+    wine 'C:\windows\morva-uninstall.exe' >/dev/null 2>&1 &
+    wine "$MORVA_PROBE" 60 "Uninstall morva!" >/dev/null || fail "no uninstaller window"
+    xdotool key Return
+    wine "$MORVA_PROBE" 60 "These were kept" | tr -d '\r' >"$WORK/box" || { cat "$WORK/box"; fail "no message about the kept files"; }
+    cat "$WORK/box"
+    for named in "$(basename "$edited") (changed after the install)" "my notes.txt"; do
+        grep -qF "$named" "$WORK/box" || fail "the message about the kept files does not name $named"
+    done
+    xdotool key Return
+    wine "$MORVA_PROBE" 60 "Completed" >/dev/null || fail "the uninstaller did not finish"
+    xdotool key Return
+    wait_for_uninstaller
+    left=$(cd "$DATA" 2>/dev/null && ls -A | LC_ALL=C sort)
+    [ "$left" = "$expected" ] || fail "after the uninstall by hand the scene folder holds
+$left"
+    [ "$(registry_value "$DESKTOP" SCRNSAVE.EXE)" = "$USERS_SAVER" ] ||
+        fail "the uninstall by hand did not give the user's screen saver back"
 }
 
 # ---- The running saver ----
