@@ -335,16 +335,23 @@ void layKeepingChild(HostWindow& w)
     XVisualInfo twin = {};
     if (!findKeepingTwin(w.display, w.visual.screen, w.visual, twin))
         return;
+    // Until it is made, an error about the new window is not the host's
+    // window going, nor worth a line: it only means there is no child.
     const int errorsBefore = w.errorCount;
     w.quiet = true;
-    w.child = createChild(w, twin);
+    const Window child = createChild(w, twin);
     XSync(w.display, False);
-    w.quiet = false;
-    if (w.gone || w.errorCount != errorsBefore) {
-        dropChild(w);
-        return;
+    const bool made = !w.gone && w.errorCount == errorsBefore;
+    if (!made) {
+        XDestroyWindow(w.display, child);
+        dropChild(w);  // the colour map
+        XSync(w.display, False);
     }
-    w.drawable = w.child;
+    w.quiet = false;
+    if (!made)
+        return;
+    w.child = child;
+    w.drawable = child;
     w.visual = twin;
 }
 
