@@ -76,13 +76,19 @@ TEST_F(WindowProcedureRules, TravelIsSummedSoOnePixelJitterQuitsOnTheHundredAndF
 
 TEST_F(WindowProcedureRules, TheFirstMoveOnlyRecordsWhereTheCursorIs)
 {
-    // However far the cursor is from where the saver started.
-    moveTo(20000, -20000);
+    // However far the cursor is from where the saver started (Windows keeps
+    // it on the screen, whose far corner is then as far as it goes).
+#ifdef _WIN32
+    const Point far = {1023, 0};
+#else
+    const Point far = {20000, -20000};
+#endif
+    moveTo(far.x, far.y);
     EXPECT_TRUE(state.mouseSeen);
     EXPECT_EQ(state.mouseTravel, 0u);
-    EXPECT_EQ(state.lastCursor.x, 20000);
-    EXPECT_EQ(state.lastCursor.y, -20000);
-    moveTo(20000, -20000);
+    EXPECT_EQ(state.lastCursor.x, far.x);
+    EXPECT_EQ(state.lastCursor.y, far.y);
+    moveTo(far.x, far.y);
     EXPECT_EQ(state.mouseTravel, 0u);
     EXPECT_FALSE(quitPosted());
 }
@@ -95,13 +101,16 @@ TEST_F(WindowProcedureRules, ButtonPressesAndCloseRequestsQuitButReleasesDoNot)
     };
     const Case cases[] = {
         {WM_LBUTTONDOWN, true}, {WM_RBUTTONDOWN, true}, {WM_MBUTTONDOWN, true},
-        {WM_CLOSE, true},       {WM_LBUTTONUP, false},  {WM_RBUTTONUP, false},
+        {WM_CLOSE, true},       {WM_ENDSESSION, true},  {WM_LBUTTONUP, false},  {WM_RBUTTONUP, false},
         {WM_MBUTTONUP, false},  {WM_MOUSEWHEEL, false}, {WM_SYSKEYDOWN, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(windowProcedure(nullptr, c.message, MK_LBUTTON, packLParam(10, 10)), 0);
         EXPECT_EQ(quitPosted(), c.quits) << std::hex << c.message;
     }
+    // A log-off that another program called off ends nothing.
+    EXPECT_EQ(windowProcedure(nullptr, WM_ENDSESSION, 0, 0), 0);
+    EXPECT_FALSE(quitPosted());
 }
 
 TEST_F(WindowProcedureRules, KeysAreRecordedWhileHeldAndEndNothingThemselves)

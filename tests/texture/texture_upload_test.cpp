@@ -258,6 +258,10 @@ TEST_F(TextureUploadTest, RecordWithoutImageUploadsNothing)
 
 // ---- The GL error status of an upload ------------------------------------
 
+// Not in the Windows build: under Wine, Mesa reads the overrides below from
+// the Unix environment, which a Windows program cannot change.
+#ifndef _WIN32
+
 // What a death-test child makes before its upload ends the process. The
 // upload leaves through exit(), which destroys static objects but never a
 // function's locals, so each child keeps its window and texture in one
@@ -335,5 +339,6 @@ TEST(GlErrorReportDeathTest, UploadErrorIsReportedAndGivesItsStatus)
                 "^OpenGL error code 1281 : numeric argument out of range\\.\n$");
     EXPECT_EXIT(uploadOnPowerOfTwoOnlyGl(true), testing::ExitedWithCode(kTextureUploadOk), "^$");
 }
+#endif
 
 }  // namespace
