@@ -21,9 +21,34 @@ TempFile::TempFile(const std::string& text)
 
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 
-CapturedFile::CapturedFile() : stream_(std::tmpfile()) {}
+#ifdef _WIN32
+// Windows' tmpfile makes its file in the root of the current drive, which a
+// user may not write to and where test programs running side by side pick
+// the same names: a file of our own in the temporary folder instead.
+CapturedFile::CapturedFile()
+{
+    std::string name = temporaryFolder() + "/morva_captured_XXXXXX";
+    const int fd = mkstemp(name.data());
+    stream_ = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+    if (stream_ == nullptr)
+        std::abort();
+    path_ = name;
+}
+
+CapturedFile::~CapturedFile()
+{
+    std::fclose(stream_);
+    std::remove(path_.c_str());
+}
+#else
+CapturedFile::CapturedFile() : stream_(std::tmpfile())
+{
+    if (stream_ == nullptr)
+        std::abort();
+}
 
 CapturedFile::~CapturedFile() { std::fclose(stream_); }
+#endif
 
 std::string CapturedFile::text() const
 {

@@ -29,4 +29,7 @@ public:
 
 private:
     FILE* stream_;
+#ifdef _WIN32
+    std::string path_;  // removed with the stream
+#endif
 };
