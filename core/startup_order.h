@@ -13,11 +13,14 @@
 // be kept in the link by its library ("LINKER:--undefined=<name>" in its
 // CMakeLists.txt, as for the start-up sphere and the built-in shaders); the
 // test tests/layers/startup_objects.sh checks that every program holds all.
+//
+// The saver catches termination signals before all of them, from its
+// preinit array (shell/main.cpp), which runs before any library's
+// initialiser and any global object.
 #pragma once
 
 #define MORVA_STARTUP(order) __attribute__((init_priority(order)))
 
-#define MORVA_ORDER_SIGNALS 1000         // the executable catches termination signals
 #define MORVA_ORDER_SPHERE 1001          // startup Sphere, 32 x 16
 #define MORVA_ORDER_NODE_POOL 1002       // the octree's static node ring
 #define MORVA_ORDER_CAMERA 1003          // the one Camera

@@ -3,22 +3,61 @@
 #include <cerrno>
 #include <istream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-bool isRegularFile(const char* name)
-{
-    struct stat info;
-    return name != nullptr && stat(name, &info) == 0 && S_ISREG(info.st_mode);
-}
+namespace {
+
+// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer,
+// and some devices wait for a carrier. It changes nothing for the reads of
+// a regular file, so the descriptor keeps it.
+#ifdef O_NONBLOCK
+constexpr int kOpenForLook = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+#elif defined(O_BINARY)
+// Windows: no FIFOs to wait on; the bytes as they are (kDataFileMode).
+constexpr int kOpenForLook = O_RDONLY | O_BINARY;
+#else
+constexpr int kOpenForLook = O_RDONLY;
+#endif
+
+}  // namespace
 
 FILE* openRegularFile(const char* name, const char* mode)
 {
-    if (!isRegularFile(name)) {
-        if (errno == 0)
-            errno = EINVAL;
+    if (name == nullptr) {
+        errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(name, mode);
+    const int descriptor = open(name, kOpenForLook);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* stream = fdopen(descriptor, mode);
+    if (stream == nullptr) {
+        const int saved = errno;
+        close(descriptor);
+        errno = saved;
+    }
+    return stream;
+}
+
+bool readRegularFileStart(const char* name, std::string& text, size_t limit)
+{
+    text.clear();
+    FILE* stream = openRegularFile(name, kDataFileMode);
+    if (stream == nullptr)
+        return false;
+    text.resize(limit);
+    text.resize(std::fread(text.data(), 1, limit, stream));
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    return !failed;
 }
 
 bool readLine(FILE* stream, char* buffer, size_t size)

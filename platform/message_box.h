@@ -8,7 +8,9 @@
 // is written and the call returns at once as if OK had been pressed. The same
 // happens when no display can be opened. A request to end the program (a
 // termination signal, see catchTerminationSignals) closes a box as if OK had
-// been pressed, within half a second at most.
+// been pressed, within half a second at most. Once the connection to the X
+// server was lost (whose line on standard error is then the program's last
+// word) a box shows and writes nothing and returns 0.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ constexpr int IDOK = 1;
 // Shows the box and returns when it is closed (Enter, Escape, a click on OK
 // at the bottom centre, or the window manager's close). A null caption reads
 // "Error". The owner is accepted for form; the box is always top-level and
-// stays above the caller's windows. Returns IDOK.
+// stays above the caller's windows. Returns IDOK (0 after a lost connection).
 int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);
 
 // What every backend's box does besides showing itself: the line on

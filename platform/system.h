@@ -47,16 +47,36 @@ bool setCurrentDirectory(const char* path);
 bool setScreenSaverRunning(bool running);
 bool screenSaverRunning();
 
+// How the process ends at once from a signal handler, where no orderly end
+// can be had: given by the program's main (only a main ends the process),
+// as _exit. Until it is given, nothing of this layer ends the process: the
+// shutdown's time limit below and the judging of faults after a lost X
+// connection (x_errors) are not armed.
+using ImmediateEnd = void (*)(int exitCode);
+void setImmediateEnd(ImmediateEnd end);
+ImmediateEnd immediateEnd();
+
 // From the first call on, SIGTERM, SIGINT and SIGHUP (where the program left
 // them at their default) become requests to end: the next peekMessage sends
 // WM_CLOSE to every window, a message box closes as if dismissed, and the
-// waits of this layer wake up. The handlers stay for the rest of the
-// process, so a second signal during the shutdown changes nothing.
+// waits of this layer wake up. They are unblocked too, so one that was sent
+// while a launcher had them blocked arrives at once. The handlers stay for
+// the rest of the process, so a second signal during the shutdown changes
+// nothing. With an immediate end given, an orderly end that has not come 5
+// seconds after the first request (the program is stuck in a call that
+// cannot see it) is cut short: the process ends at once with exit code 0
+// (SIGALRM, where the program left it at its default). Safe to call before
+// any library is initialised.
 void catchTerminationSignals();
 // True once for every batch of termination signals that arrived.
 bool takeTerminationRequest();
 // Whether a termination signal arrived and has not been taken yet.
 bool terminationPending();
+// The read end of a pipe the signal handler writes to, for a wait on
+// something else (the server, a helper thread) to include, so that it ends
+// at once (poll for reading; the next takeTerminationRequest drains it).
+// -1 before the signals are caught or when no pipe could be made.
+int terminationWakeDescriptor();
 
 // The monitor's power state, as the display's DPMS reports it. A display
 // without DPMS (or none at all) counts as on.

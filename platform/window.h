@@ -114,6 +114,12 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
 // not exist.
 bool destroyWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
+// Whether something other than the program destroyed the window's native
+// window (on X11 another client; the record lives on until destroyWindow).
+// A native window the layer itself replaces, as setting a pixel format
+// does, never counts. A host that fails to set a window up asks this: such
+// a failure is the user ending the saver, not an error.
+bool windowDestroyedElsewhere(WindowHandle window);
 
 // Maps or unmaps the window. On the first show the procedure is sent
 // WM_SHOWWINDOW, WM_ACTIVATE and WM_SIZE before the call returns. Returns

@@ -1,7 +1,7 @@
 #include "resources/resource_set.h"
 
-#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <SDL_thread.h>
@@ -24,6 +24,20 @@ int runLoadThread(void* set)
 }
 
 constexpr size_t kSceneLineSize = 4096;  // a line holds at most 4095 characters
+// All the two line reads can take: each line's characters, a carriage
+// return and the newline.
+constexpr size_t kSceneBytesRead = 2 * (kSceneLineSize + 1);
+
+// The start of the scene data file as a stream, or false when it is no
+// regular file (a FIFO or device named here would stall start-up).
+bool openSceneFile(const char* path, std::istringstream& stream)
+{
+    std::string text;
+    if (path == nullptr || !readRegularFileStart(path, text, kSceneBytesRead))
+        return false;
+    stream.str(text);
+    return true;
+}
 
 void logFailure(std::ostream* log, SceneFailure failure, const char* name)
 {
@@ -82,11 +96,8 @@ int ResourceSet::finishLoad(std::ostream* log)
 int ResourceSet::loadFiles(const char* path, std::ostream* log)
 {
     texturePoolStatus = kTexturePoolOk;
-    // Only regular files: a FIFO or device named here would stall start-up.
-    std::ifstream stream;
-    if (isRegularFile(path))
-        stream.open(path, std::ios::binary);  // as kDataFileMode
-    if (!stream.is_open()) {
+    std::istringstream stream;
+    if (!openSceneFile(path, stream)) {
         logFailure(log, kSceneDataFileFailed, path != nullptr ? path : "");
         return kSceneCannotOpen;
     }
@@ -98,7 +109,6 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     int status = textures.load(line, log);
     texturePoolStatus = status;
     if (status != 0) {
-        stream.close();
         logFailure(log, kSceneTexturePoolFailed, line);
         return status;
     }
@@ -112,11 +122,9 @@ int ResourceSet::loadFiles(const char* path, std::ostream* log)
     // be new output on the saver's standard output.
     status = shaders.load(line, nullptr);
     if (status != 0) {
-        stream.close();
         logFailure(log, kSceneShaderPoolFailed, line);
         return status;
     }
-    stream.close();
     return kSceneOk;
 }
 

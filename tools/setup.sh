@@ -16,10 +16,10 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUN_PACKAGES="build-essential cmake libx11-dev libxext-dev libxss-dev libxrandr-dev libxinerama-dev libgl-dev libglu1-mesa-dev \
 libgl1-mesa-dri libglx-mesa0 libsdl1.2-dev libsdl-image1.2-dev xvfb x11-utils imagemagick \
-pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0"
+pkg-config libwayland-dev libwayland-bin wayland-protocols libegl-dev libopengl-dev libegl-mesa0 libglib2.0-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xdotool xauth xfonts-base clang \
 libclang-rt-14-dev openbox xfwm4 tint2 dbus-daemon xautolock dpkg-dev x11-xserver-utils libxml2-utils procps xscreensaver xscreensaver-gl \
-lintian mandoc file desktop-file-utils fonts-urw-base35 sway swayidle weston grim wtype cage rss-glx"
+lintian mandoc file desktop-file-utils fonts-urw-base35 sway swayidle weston grim wtype cage rss-glx gnome-shell libglib2.0-bin"
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis wine wine64 dpkg-dev make cmake googletest \
 openbox xvfb x11-utils x11-xserver-utils xdotool imagemagick"
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -236,6 +237,85 @@ void judgeClosedViews(WaylandSession& session)
 
 // ---- Opening and closing ------------------------------------------------
 
+namespace {
+
+// How long a compositor is given to answer each of the first round trips:
+// one that takes connections and never answers is given up after this, as
+// a display that does not answer is.
+constexpr int kAnswerTimeoutMs = 5000;
+
+enum class RoundTrip { Done, Broken, Mute, Interrupted };
+
+void syncDone(void* data, wl_callback* callback, uint32_t)
+{
+    *static_cast<bool*>(data) = true;
+    wl_callback_destroy(callback);
+}
+const wl_callback_listener kSyncListener = {syncDone};
+
+// wl_display_roundtrip, but one that gives up after timeoutMs and on a
+// termination signal: libwayland's own waits for ever, and a signal does not
+// cut its poll short.
+RoundTrip roundTripWithin(wl_display* display, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool done = false;
+    wl_callback* callback = wl_display_sync(display);
+    if (callback == nullptr)
+        return RoundTrip::Broken;
+    wl_callback_add_listener(callback, &kSyncListener, &done);
+    RoundTrip outcome = RoundTrip::Done;
+    while (!done) {
+        if (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) {
+                outcome = RoundTrip::Broken;
+                break;
+            }
+            continue;
+        }
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            outcome = RoundTrip::Broken;
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd descriptors[2] = {{wl_display_get_fd(display), POLLIN, 0},
+                                 {terminationWakeDescriptor(), POLLIN, 0}};
+        const int ready = terminationPending() || left <= 0
+                              ? 0
+                              : poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, int(left));
+        if (ready > 0 && (descriptors[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (wl_display_read_events(display) < 0) {
+                outcome = RoundTrip::Broken;
+                break;
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0) {
+            outcome = RoundTrip::Broken;
+            break;
+        }
+        if (done)
+            break;
+        if (terminationPending()) {
+            outcome = RoundTrip::Interrupted;
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            outcome = RoundTrip::Mute;
+            break;
+        }
+    }
+    if (!done)
+        wl_callback_destroy(callback);
+    return outcome;
+}
+
+}  // namespace
+
 const char* waylandShellName(WaylandShell shell)
 {
     for (const ShellName& row : kShellNames)
@@ -246,14 +326,16 @@ const char* waylandShellName(WaylandShell shell)
 
 WaylandSession* openWaylandSession(const char* displayName, std::string& failure)
 {
+    const char* name = displayName != nullptr ? displayName : std::getenv("WAYLAND_DISPLAY");
+    const auto noCompositor = [&](const std::string& reason) {
+        return name != nullptr && name[0] != '\0'
+                   ? std::string("No Wayland compositor answers at \"") + name + "\" (" + reason + ")."
+                   : "No Wayland compositor answers at \"wayland-0\", where one is looked for "
+                     "when WAYLAND_DISPLAY is not set (" + reason + ").";
+    };
     wl_display* display = wl_display_connect(displayName);
     if (display == nullptr) {
-        const char* name = displayName != nullptr ? displayName : std::getenv("WAYLAND_DISPLAY");
-        const std::string reason = std::strerror(errno);
-        failure = name != nullptr && name[0] != '\0'
-                      ? std::string("No Wayland compositor answers at \"") + name + "\" (" + reason + ")."
-                      : "No Wayland compositor answers at \"wayland-0\", where one is looked for "
-                        "when WAYLAND_DISPLAY is not set (" + reason + ").";
+        failure = noCompositor(std::strerror(errno));
         return nullptr;
     }
     auto* session = new WaylandSession();
@@ -262,7 +344,14 @@ WaylandSession* openWaylandSession(const char* displayName, std::string& failure
     wl_registry_add_listener(session->registry, &kRegistryListener, session);
     // The first round trip lists the globals, the second the outputs' and
     // the seat's descriptions of themselves.
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
+    RoundTrip trip = roundTripWithin(display, kAnswerTimeoutMs);
+    if (trip == RoundTrip::Done)
+        trip = roundTripWithin(display, kAnswerTimeoutMs);
+    if (trip == RoundTrip::Mute)
+        failure = noCompositor("it takes the connection but does not answer");
+    else if (trip == RoundTrip::Interrupted)
+        failure = "A termination signal came while the Wayland compositor was being reached.";
+    else if (trip == RoundTrip::Broken)
         failure = "The Wayland compositor closed the connection at once.";
     else if (session->compositor == nullptr)
         failure = "The Wayland compositor offers no wl_compositor.";

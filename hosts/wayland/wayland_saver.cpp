@@ -272,6 +272,10 @@ bool runWaylandSaver(bool mayFallBack, ExitCode& exitCode)
     startSceneLoad();  // kept for the X11 saver when this falls back
     run.session = openWaylandSession(nullptr, failure);
     if (run.session == nullptr) {
+        if (terminationPending()) {
+            exitCode = ExitCode::Ok;  // ended before it began: nothing to tell
+            return true;
+        }
         if (mayFallBack)
             return false;
         fail(failure);

@@ -7,6 +7,7 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "platform/monitors.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "shell/frame.h"
 #include "shell/pointer_travel.h"
@@ -32,8 +33,11 @@ void reportShutdownError(const char* text)
 // why.
 bool failOpening(const char* text)
 {
+    SaverWindowState& state = saverWindowState;
+    state.endedWhileOpening = windowDestroyedElsewhere(state.window) || terminationPending();
     closeWindow();
-    messageBox(nullptr, text, "ERROR", kErrorStyle);
+    if (!state.endedWhileOpening)
+        messageBox(nullptr, text, "ERROR", kErrorStyle);
     return false;
 }
 

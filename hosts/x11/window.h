@@ -35,11 +35,16 @@ struct SaverWindowState {
     WindowHandle window = nullptr;
     DeviceContext* deviceContext = nullptr;     // the window's own
     RenderContext* renderingContext = nullptr;  // current while the saver runs
+    // openWindow failed because the user ended the saver meanwhile (another
+    // client destroyed the window, or a termination signal came): a normal
+    // end, with nothing shown.
+    bool endedWhileOpening = false;
 };
 extern SaverWindowState saverWindowState;
 
 // Creates the window and its context, shows it and sizes the view. On
-// failure it has shown why and released what it made.
+// failure it has released what it made and, unless endedWhileOpening, shown
+// why.
 bool openWindow(const char* title, uint32_t width, uint32_t height, uint8_t bits);
 // Releases context, device context, window and class, in that order; a step
 // that fails is reported and the shutdown goes on.

@@ -113,7 +113,8 @@ ExitCode runX11Saver()
 {
     startSceneLoad();
     if (!openWindow(MORVA_TITLE, saverView.windowWidth, saverView.windowHeight, kColourBits))
-        return ExitCode::Failure;  // the message has been shown
+        return saverWindowState.endedWhileOpening ? ExitCode::Ok
+                                                  : ExitCode::Failure;  // the message has been shown
     coverScreen(saverWindowState.window);
     showEveryMonitor();
     // A swap that waits for the refresh paces the frames; where the GL

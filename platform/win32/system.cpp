@@ -57,5 +57,14 @@ bool screenSaverRunning() { return saverFlag; }
 void catchTerminationSignals() {}
 bool takeTerminationRequest() { return false; }
 bool terminationPending() { return false; }
+int terminationWakeDescriptor() { return -1; }
+
+namespace {
+ImmediateEnd givenEnd = nullptr;
+}
+// Kept for the interface: nothing of this backend ends the process from a
+// signal handler.
+void setImmediateEnd(ImmediateEnd end) { givenEnd = end; }
+ImmediateEnd immediateEnd() { return givenEnd; }
 
 MonitorPower monitorPower() { return MonitorPower::On; }

@@ -115,6 +115,8 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
 
 bool destroyWindow(WindowHandle window) { return DestroyWindow(toHwnd(window)) != 0; }
 bool isWindow(WindowHandle window) { return IsWindow(toHwnd(window)) != 0; }
+// Only the thread that made a window can destroy it on Windows.
+bool windowDestroyedElsewhere(WindowHandle) { return false; }
 
 bool showWindow(WindowHandle window, int command)
 {

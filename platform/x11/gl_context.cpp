@@ -73,7 +73,7 @@ uint8_t maskShift(unsigned long mask)
 int glxValue(XConnection& x, XVisualInfo& visual, int attribute)
 {
     int value = 0;
-    if (glXGetConfig(x.display, &visual, attribute, &value) != 0)
+    if (connectionLost() || glXGetConfig(x.display, &visual, attribute, &value) != 0)
         return 0;
     return value;
 }
@@ -174,6 +174,8 @@ int choosePixelFormat(DeviceContext* context, const PixelFormatDescriptor& reque
             bestCost = cost;
         }
     }
+    if (connectionLost())
+        return 0;  // its line has been written
     if (best == 0)
         tellNoPixelFormat(*x);
     // The same format, but one whose swap copies the back buffer to the
@@ -267,11 +269,14 @@ bool deleteGlContext(RenderContext* renderContext)
 {
     auto found = std::find(contexts.begin(), contexts.end(), renderContext);
     XConnection* x = existingXConnection();
-    if (renderContext == nullptr || found == contexts.end() || x == nullptr)
+    // After a lost connection the driver is asked nothing more: only the
+    // record is left to free.
+    if (renderContext == nullptr || found == contexts.end() || (x == nullptr && !connectionLost()))
         return false;
     if (currentContext == renderContext)
         makeGlContextCurrent(nullptr, nullptr);
-    glXDestroyContext(x->display, renderContext->context);
+    if (x != nullptr)
+        glXDestroyContext(x->display, renderContext->context);
     contexts.erase(found);
     delete renderContext;
     return true;

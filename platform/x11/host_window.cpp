@@ -361,10 +361,14 @@ void layKeepingChild(HostWindow& w)
 
 HostWindow* openHostWindow(const HostWindowRequest& request)
 {
-    Display* display = openXDisplay(request.displayName);
+    XOpening opening = XOpening::Opened;
+    Display* display = openXDisplay(request.displayName, &opening);
     if (display == nullptr) {
         const char* name = xDisplayName(request.displayName);
-        std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
+        if (opening == XOpening::Mute)
+            std::fprintf(stderr, "morva: the X display %s does not answer\n", name);
+        else
+            std::fprintf(stderr, "morva: cannot open the X display%s%s\n", *name ? " " : "", name);
         return nullptr;
     }
     // -sync: each request waits for the server, so an X error is reported

@@ -290,6 +290,11 @@ bool runDialog(const char* text, const char* caption, uint32_t style)
 
 int messageBox(WindowHandle, const char* text, const char* caption, uint32_t style)
 {
+    // After a lost connection the one line that said so is the program's
+    // last word: like every other call of this layer, a box then does
+    // nothing and fails.
+    if (connectionLost())
+        return 0;
     if (text == nullptr)
         text = "";
     if (caption == nullptr)

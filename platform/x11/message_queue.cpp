@@ -7,7 +7,6 @@
 #include "core/exit_code.h"
 #include "platform/messages.h"
 #include "platform/system.h"
-#include "platform/x11/termination_internal.h"
 #include "platform/window.h"
 #include "platform/x11/window_internal.h"
 #include "platform/x11/x_display_internal.h"

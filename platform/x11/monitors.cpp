@@ -56,6 +56,8 @@ void addMonitor(MonitorLayout& layout, int x, int y, int width, int height, cons
 
 bool randrHasMonitors(Display* display)
 {
+    if (connectionLost())
+        return false;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
         !XRRQueryVersion(display, &major, &minor))

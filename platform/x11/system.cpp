@@ -19,7 +19,6 @@
 #include <string>
 
 #include "core/byte_string.h"
-#include "platform/x11/termination_internal.h"
 #include "platform/x11/x_display_internal.h"
 #include "platform/x11/x_errors_internal.h"
 
@@ -176,6 +175,8 @@ bool blankingSuspended = false;  // a suspend request of ours is in force
 
 bool serverBlanking(XConnection& x)
 {
+    if (connectionLost())
+        return false;
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     if (info == nullptr)
         return false;
@@ -203,7 +204,8 @@ void suspendServerBlanking()
     // would count the DPMS timeouts from the saver's start).
     if (serverBlanking(*x))
         XResetScreenSaver(x->display);
-    XSync(x->display, False);
+    if (!connectionLost())
+        XSync(x->display, False);
 }
 
 void resumeServerBlanking()
@@ -242,9 +244,18 @@ bool screenSaverRunning()
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The longest an orderly end may take once a signal asked for it. Past it
+// the program is stuck somewhere no wait of its own can see the request (a
+// server that stopped answering in the middle of a request, a driver that
+// waits on it), and it ends at once, with the same 0 as an orderly end: the
+// server lifts its blanking suspension and frees the windows as the
+// connection closes, and nothing the saver writes is left half done.
+constexpr unsigned kShutdownGraceSeconds = 5;
 
 volatile sig_atomic_t terminationRequested = 0;
+volatile sig_atomic_t graceArmed = 0;
 bool signalsCaught = false;
+bool graceCaught = false;
 // Written by the signal handler so that a wait on it ends at once (the flag
 // alone could be set just before the wait begins). Both ends non-blocking.
 int wakePipe[2] = {-1, -1};
@@ -259,7 +270,18 @@ void requestTermination(int)
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
     }
+    if (graceCaught && !graceArmed) {
+        graceArmed = 1;
+        alarm(kShutdownGraceSeconds);
+    }
     errno = savedErrno;
+}
+
+ImmediateEnd givenEnd = nullptr;
+
+void endAfterGrace(int)
+{
+    givenEnd(0);
 }
 
 void drainWakePipe()
@@ -267,6 +289,22 @@ void drainWakePipe()
     char bytes[64];
     while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+// A signal handler that blocks the whole set while it runs, so a second
+// signal of the set waits until it is done with the first.
+bool catchSignal(int number, void (*handler)(int))
+{
+    struct sigaction current = {};
+    sigaction(number, nullptr, &current);
+    if (current.sa_handler != SIG_DFL)
+        return false;  // the program (or its host) decided otherwise
+    struct sigaction request = {};
+    request.sa_handler = handler;
+    sigemptyset(&request.sa_mask);
+    for (const int other : kTerminationSignals)
+        sigaddset(&request.sa_mask, other);
+    return sigaction(number, &request, nullptr) == 0;
 }
 
 }  // namespace
@@ -278,20 +316,29 @@ void catchTerminationSignals()
     signalsCaught = true;
     if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
         wakePipe[0] = wakePipe[1] = -1;
-    for (const int number : kTerminationSignals) {
-        struct sigaction current = {};
-        sigaction(number, nullptr, &current);
-        if (current.sa_handler != SIG_DFL)
-            continue;  // the program (or its host) decided otherwise
-        struct sigaction request = {};
-        request.sa_handler = requestTermination;
-        sigemptyset(&request.sa_mask);
-        // A second signal of the set waits until the handler is done with
-        // the first.
-        for (const int other : kTerminationSignals)
-            sigaddset(&request.sa_mask, other);
-        sigaction(number, &request, nullptr);
-    }
+    graceCaught = givenEnd != nullptr && catchSignal(SIGALRM, endAfterGrace);
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (const int number : kTerminationSignals)
+        if (catchSignal(number, requestTermination))
+            sigaddset(&caught, number);
+    // A launcher may start the program with these signals blocked: one sent
+    // then would wait unseen for ever. Unblocked here, a signal sent at any
+    // moment before (even before the program's first instruction) is
+    // delivered now, to the handler.
+    if (graceCaught)
+        sigaddset(&caught, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &caught, nullptr);
+}
+
+void setImmediateEnd(ImmediateEnd end)
+{
+    givenEnd = end;
+}
+
+ImmediateEnd immediateEnd()
+{
+    return givenEnd;
 }
 
 bool takeTerminationRequest()
@@ -352,6 +399,8 @@ MonitorPower powerFromFile(const char* path)
 #ifdef MORVA_HAVE_DPMS
 bool dpmsUsable(XConnection& x)
 {
+    if (connectionLost())
+        return false;
     static Display* probed = nullptr;
     static bool usable = false;
     if (probed != x.display) {
@@ -394,6 +443,8 @@ CARD16 levelForPower(MonitorPower power)
 // Input powers the monitor up again in the server itself.
 void applyUserPowerTimeouts(XConnection& x, CARD16 level)
 {
+    if (connectionLost())
+        return;
     CARD16 standby = 0, suspend = 0, off = 0;
     if (!DPMSGetTimeouts(x.display, &standby, &suspend, &off))
         return;

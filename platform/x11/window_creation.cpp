@@ -36,6 +36,8 @@ std::vector<PlatformWindow*> windows;
 bool createXWindow(XConnection& x, PlatformWindow& w, const XVisualInfo& visual)
 {
     XErrorTrap trap(x.display);
+    if (connectionLost())
+        return false;
     XSetWindowAttributes attributes = {};
     attributes.colormap = XCreateColormap(x.display, x.root, visual.visual, AllocNone);
     attributes.background_pixel = 0;  // black, so nothing flashes before the first frame
@@ -47,7 +49,8 @@ bool createXWindow(XConnection& x, PlatformWindow& w, const XVisualInfo& visual)
         static_cast<unsigned>(std::max(1, w.height)), 0, visual.depth, InputOutput, visual.visual,
         CWColormap | CWBackPixel | CWBorderPixel | CWEventMask | CWOverrideRedirect, &attributes);
     if (trap.failed()) {
-        XFreeColormap(x.display, attributes.colormap);
+        if (!connectionLost())
+            XFreeColormap(x.display, attributes.colormap);
         return false;
     }
     w.xWindow = xWindow;
@@ -60,6 +63,11 @@ bool createXWindow(XConnection& x, PlatformWindow& w, const XVisualInfo& visual)
 
 void destroyXWindow(XConnection& x, PlatformWindow& w)
 {
+    if (connectionLost()) {  // the server freed them with the connection
+        w.xWindow = 0;
+        w.colormap = 0;
+        return;
+    }
     if (w.xWindow != 0)
         XDestroyWindow(x.display, w.xWindow);
     if (w.colormap != 0)
@@ -70,6 +78,8 @@ void destroyXWindow(XConnection& x, PlatformWindow& w)
 
 XVisualInfo defaultVisual(XConnection& x)
 {
+    if (connectionLost())
+        return XVisualInfo{};
     XVisualInfo visual = {};
     findVisual(x.display, x.screen, XVisualIDFromVisual(DefaultVisual(x.display, x.screen)),
                visual);
@@ -115,7 +125,16 @@ bool recreateXWindow(PlatformWindow& w, const XVisualInfo& visual)
     if (x == nullptr)
         return false;
     const bool wasVisible = w.visible;
-    destroyXWindow(*x, w);
+    {
+        // The old window's own end: its DestroyNotify names an id no record
+        // holds any more, so it is not taken for another client's doing.
+        XErrorTrap trap(x->display);
+        destroyXWindow(*x, w);
+        if (trap.failed()) {
+            w.destroyedElsewhere = !connectionLost();
+            return false;
+        }
+    }
     w.visible = false;
     if (!createXWindow(*x, w, visual))
         return false;
@@ -136,12 +155,18 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
     const WindowClassRecord* record = className != nullptr ? findWindowClass(className) : nullptr;
     if (record == nullptr)
         return nullptr;
-    XConnection* connection = xConnection();
+    XOpening opening = XOpening::Opened;
+    XConnection* connection = xConnection(&opening);
     if (connection == nullptr) {
-        // The cause beside the caller's message.
+        // The cause beside the caller's message; none when the program is
+        // ending anyway, or the lost connection has had its line.
         const char* display = xDisplayName(nullptr);
+        if (opening == XOpening::Interrupted || connectionLost())
+            return nullptr;
         if (display[0] == '\0')
             std::fprintf(stderr, "morva: no X display: DISPLAY is not set\n");
+        else if (opening == XOpening::Mute)
+            std::fprintf(stderr, "morva: the X display %s does not answer\n", display);
         else
             std::fprintf(stderr, "morva: cannot open the X display %s\n", display);
         std::fflush(stderr);
@@ -174,6 +199,23 @@ WindowHandle createWindow(uint32_t extendedStyle, const char* className, const c
     return created;
 }
 
+bool windowDestroyedElsewhere(WindowHandle window)
+{
+    if (!isWindow(window))
+        return false;
+    XConnection* x = existingXConnection();
+    if (!window->destroyedElsewhere && x != nullptr && window->xWindow != 0) {
+        XErrorTrap trap(x->display);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x->display, window->xWindow, &attributes);
+        if (trap.failed() && !connectionLost()) {
+            window->destroyedElsewhere = true;
+            window->xWindow = 0;
+        }
+    }
+    return window->destroyedElsewhere;
+}
+
 bool isWindow(WindowHandle window)
 {
     return window != nullptr && std::find(windows.begin(), windows.end(), window) != windows.end();
@@ -182,11 +224,15 @@ bool isWindow(WindowHandle window)
 bool destroyWindow(WindowHandle window)
 {
     XConnection* x = existingXConnection();
-    if (!isWindow(window) || x == nullptr)
+    // After a lost connection the server has freed the X window already:
+    // only the record is left to free.
+    if (!isWindow(window) || (x == nullptr && !connectionLost()))
         return false;
     sendMessage(window, WM_DESTROY, 0, 0);
-    destroyXWindow(*x, *window);
-    XSync(x->display, False);
+    if (x != nullptr) {
+        destroyXWindow(*x, *window);
+        XSync(x->display, False);
+    }
     windows.erase(std::find(windows.begin(), windows.end(), window));
     discardQueuedMessages(window);
     delete window;

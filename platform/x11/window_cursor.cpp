@@ -3,6 +3,7 @@
 // the X pointer's, or a virtual pointer while no display is open.
 #include "platform/window.h"
 #include "platform/x11/window_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ Point virtualCursor;
 
 Cursor invisibleCursor(XConnection& x)
 {
+    if (connectionLost())
+        return None;
     if (blankCursor == 0) {
         static const char noBits[1] = {0};
         Pixmap empty = XCreateBitmapFromData(x.display, x.root, noBits, 1, 1);
@@ -26,6 +29,8 @@ Cursor invisibleCursor(XConnection& x)
 
 void applyCursor(XConnection& x, const PlatformWindow& w)
 {
+    if (connectionLost())
+        return;
     if (cursorDisplayCount < 0)
         XDefineCursor(x.display, w.xWindow, invisibleCursor(x));
     else

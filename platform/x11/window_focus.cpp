@@ -13,6 +13,8 @@
 // one it hides: fighting that one for the focus would never end.
 void keepFocusWhenCovering(XConnection& x, const PlatformWindow& w, const XFocusChangeEvent& focus)
 {
+    if (connectionLost())
+        return;
     if (!w.managed || !w.topmost || !w.visible || w.minimised || !coversScreen(x, w))
         return;
     if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)

@@ -22,6 +22,8 @@ namespace {
 // pixel format keeps every state it had.
 void writeWmStateProperty(XConnection& x, const PlatformWindow& w)
 {
+    if (connectionLost())
+        return;
     Atom states[2];
     int count = 0;
     if (w.topmost)
@@ -36,6 +38,8 @@ void writeWmStateProperty(XConnection& x, const PlatformWindow& w)
 // a window that is gone). The list is read up to `longest` atoms.
 bool atomListHolds(XConnection& x, Window window, Atom property, Atom atom, long longest)
 {
+    if (connectionLost())
+        return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -56,6 +60,8 @@ bool atomListHolds(XConnection& x, Window window, Atom property, Atom atom, long
 // Whether the running window manager lists the atom in _NET_SUPPORTED.
 bool managerSupports(XConnection& x, Atom atom)
 {
+    if (connectionLost())
+        return false;
     constexpr long kLongestSupportedList = 4096;
     return atomListHolds(x, x.root, XInternAtom(x.display, "_NET_SUPPORTED", False), atom,
                          kLongestSupportedList);
@@ -71,6 +77,8 @@ struct MonitorSpan {
 // False unless there are at least two monitors.
 bool boundingMonitors(Display* display, MonitorSpan& span)
 {
+    if (connectionLost())
+        return false;
     int eventBase = 0, errorBase = 0, count = 0;
     if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display))
         return false;
@@ -122,6 +130,8 @@ bool pollManager(Condition condition)
 
 Atom fullscreenMonitorsAtom(XConnection& x)
 {
+    if (connectionLost())
+        return None;
     return XInternAtom(x.display, "_NET_WM_FULLSCREEN_MONITORS", False);
 }
 
@@ -171,6 +181,8 @@ bool fullscreenKeptToOneMonitor(XConnection& x)
 
 bool spanAllMonitors(XConnection& x, const PlatformWindow& w)
 {
+    if (connectionLost())
+        return false;
     if (!w.managed || !w.visible)
         return false;
     const Atom fullscreenMonitors = fullscreenMonitorsAtom(x);
@@ -246,6 +258,8 @@ bool wantsFullscreen(XConnection& x, const PlatformWindow& w)
 // the window manager is asked.
 void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
 {
+    if (connectionLost())
+        return;
     if (!w.managed)
         return;
     if (!w.visible) {
@@ -266,12 +280,16 @@ void setWmState(XConnection& x, const PlatformWindow& w, Atom state, bool on)
 
 bool hasWmState(XConnection& x, Window window, Atom state)
 {
+    if (connectionLost())
+        return false;
     constexpr long kLongestStateList = 32;
     return atomListHolds(x, window, x.netWmState, state, kLongestStateList);
 }
 
 void describeToWindowManager(XConnection& x, const PlatformWindow& w)
 {
+    if (connectionLost())
+        return;
     XStoreName(x.display, w.xWindow, w.title.c_str());
     XClassHint hint;
     std::string resourceName = "morva";

@@ -122,6 +122,7 @@ void loseXWindow(PlatformWindow* w)
     if (w->xWindow == 0)
         return;
     w->xWindow = 0;
+    w->destroyedElsewhere = true;
     sendMessage(w, WM_CLOSE, 0, 0);
 }
 

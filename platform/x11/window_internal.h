@@ -46,6 +46,9 @@ struct PlatformWindow {
     bool shownOnce = false;
     bool minimised = false;  // unmapped by the window manager while visible
     bool topmost = false;
+    // Another client destroyed the X window (or a request on it failed as
+    // on a destroyed one). Never set by the layer's own recreation of it.
+    bool destroyedElsewhere = false;
     DeviceContext ownContext;
 };
 
@@ -61,7 +64,9 @@ void closeAllWindows();
 // with it, and nothing more is asked of them.
 void forgetXWindows();
 // Recreates the (unmapped or mapped) X window with another visual; used when
-// a pixel format is set.
+// a pixel format is set. False, with the window marked destroyedElsewhere,
+// when another client had destroyed the old one already: the window it
+// would make would be one the user never saw go.
 bool recreateXWindow(PlatformWindow& window, const XVisualInfo& visual);
 
 inline void sendSize(PlatformWindow* window, WParam kind, int32_t width, int32_t height)

@@ -8,6 +8,7 @@
 
 #include "platform/window.h"
 #include "platform/x11/window_internal.h"
+#include "platform/x11/x_errors_internal.h"
 
 const WindowHandle WINDOW_TOP = reinterpret_cast<WindowHandle>(intptr_t{0});
 const WindowHandle WINDOW_BOTTOM = reinterpret_cast<WindowHandle>(intptr_t{1});
@@ -114,7 +115,8 @@ bool setWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x,
         showWindow(window, SW_SHOW);
     else if (flags & SWP_HIDEWINDOW)
         showWindow(window, SW_HIDE);
-    XSync(display, False);
+    if (!connectionLost())
+        XSync(display, False);
 
     if (window->x != before.left || window->y != before.top)
         sendMessage(window, WM_MOVE, 0, packLParam(window->x, window->y));

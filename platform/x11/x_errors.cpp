@@ -1,14 +1,23 @@
 // Sections:
 //   The dispatch
 //   The kept window errors
+//   Faults after a lost connection
 //   Traps
 #include "platform/x11/x_errors_internal.h"
 
 #include <X11/extensions/Xext.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -22,6 +31,17 @@ std::vector<ListenedConnection> listened;
 XErrorTrap* innermostTrap = nullptr;
 
 bool lost = false;
+
+// The kept connections a fault is judged by (see "Faults after a lost
+// connection"): only plain data, for the signal handler to read.
+constexpr size_t kWatchedConnections = 4;
+constexpr size_t kLostLineSize = 160;
+struct WatchedConnection {
+    const Display* display = nullptr;
+    int descriptor = -1;
+    char lostLine[kLostLineSize] = "";
+};
+WatchedConnection watched[kWatchedConnections];
 std::vector<XID> failedWindows;
 constexpr size_t kFailedWindowsKept = 64;
 
@@ -71,6 +91,13 @@ void listenToXErrors(Display* display, const XErrorListener& listener)
 
 void stopListeningToXErrors(Display* display)
 {
+    // The display is closed already: its pointer is compared, never read.
+    for (WatchedConnection& connection : watched) {
+        if (connection.display == display) {
+            connection.descriptor = -1;
+            connection.display = nullptr;
+        }
+    }
     listened.erase(std::remove_if(listened.begin(), listened.end(),
                                   [&](const ListenedConnection& c) { return c.display == display; }),
                    listened.end());
@@ -113,8 +140,18 @@ void keepError(void*, Display* display, const XErrorEvent& error)
 // both return, so Xlib ends nothing and every later call on the display
 // does nothing. The loss is acted on by the message queue; what ended the
 // program is said here, once.
+thread_local OpeningWatch openingWatch;
+
 int noteLostConnection(Display* display)
 {
+    if (openingWatch.broken != nullptr) {
+        // Nothing is kept yet of a display still being opened, and Xlib
+        // would end the program once this returns: the opening thread
+        // stops here for good, and its owner hears of the failure.
+        openingWatch.broken(openingWatch.context);
+        for (;;)
+            pause();
+    }
     if (!lost) {
         std::fprintf(stderr, "morva: lost the connection to the X server %s\n", DisplayString(display));
         std::fflush(stderr);
@@ -144,10 +181,89 @@ int quietOnceLost(Display* display, const char* extension, const char* reason)
     return 0;
 }
 
+// ---- Faults after a lost connection -------------------------------------
+
+// The GL driver makes requests of its own on the connection (its GLX set-up
+// while visuals are described and contexts made, its frames), some straight
+// through XCB, and goes on with them after the connection broke: it
+// dereferences replies a broken connection no longer gives, and requests
+// Xlib no longer has a buffer for (Xlib says so on standard error first). A fault while a kept connection is broken is that loss, not a fault
+// of the program's: it ends the program as the loss does, with its line and
+// exit code 1. Any other fault goes on to the handler that was there before
+// (the default's core, a sanitizer's report).
+// SIGABRT too: Xlib's own assertions fail on a connection broken under a
+// request the driver was reading.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+constexpr size_t kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+struct sigaction faultHandlerBefore[kFaultSignalCount];
+bool faultsGuarded = false;
+
+// Whether the server's end of the connection has gone: the socket says its
+// peer hung up (even with bytes of the server's still unread before the
+// end), or reads as closed or broken. Without waiting; safe in a signal
+// handler.
+bool peerGone(int descriptor)
+{
+    pollfd hangUp = {descriptor, POLLRDHUP, 0};
+    if (poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+    char byte = 0;
+    const ssize_t got = recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void faultAfterLoss(int signal, siginfo_t*, void*)
+{
+    for (const WatchedConnection& connection : watched) {
+        if (connection.descriptor < 0 || !peerGone(connection.descriptor))
+            continue;
+        if (!lost)
+            [[maybe_unused]] const ssize_t written =
+                write(STDERR_FILENO, connection.lostLine, std::strlen(connection.lostLine));
+        immediateEnd()(1);
+    }
+    // Not the loss: the fault happens again at once, under the handler
+    // that was there before.
+    for (size_t i = 0; i < kFaultSignalCount; ++i)
+        if (kFaultSignals[i] == signal)
+            sigaction(signal, &faultHandlerBefore[i], nullptr);
+}
+
+void guardFaults(Display* display)
+{
+    for (WatchedConnection& connection : watched) {
+        if (connection.display != nullptr && connection.display != display)
+            continue;
+        connection.descriptor = -1;  // the handler reads no half-written line
+        std::snprintf(connection.lostLine, sizeof connection.lostLine,
+                      "morva: lost the connection to the X server %s\n", DisplayString(display));
+        connection.display = display;
+        connection.descriptor = ConnectionNumber(display);
+        break;
+    }
+    if (faultsGuarded || immediateEnd() == nullptr)
+        return;
+    faultsGuarded = true;
+    for (size_t i = 0; i < kFaultSignalCount; ++i) {
+        struct sigaction guard = {};
+        guard.sa_sigaction = faultAfterLoss;
+        guard.sa_flags = SA_SIGINFO;
+        sigemptyset(&guard.sa_mask);
+        sigaction(kFaultSignals[i], &guard, &faultHandlerBefore[i]);
+    }
+}
+
 }  // namespace
+
+void watchOpeningOnThisThread(const OpeningWatch& watch)
+{
+    openingWatch = watch;
+    XSetIOErrorHandler(noteLostConnection);
+}
 
 void keepConnectionErrors(Display* display)
 {
+    guardFaults(display);
     XErrorListener kept;
     kept.take = keepError;
     listenToXErrors(display, kept);
@@ -178,18 +294,22 @@ XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(innermostTr
 {
     installDispatch();
     // Errors of earlier requests are not this trap's.
-    XSync(display_, False);
+    if (!connectionLost())
+        XSync(display_, False);
     innermostTrap = this;
 }
 
 XErrorTrap::~XErrorTrap()
 {
-    XSync(display_, False);
+    if (!connectionLost())
+        XSync(display_, False);
     innermostTrap = outer_;
 }
 
 bool XErrorTrap::failed()
 {
-    XSync(display_, False);
-    return errors_ != 0;
+    if (!connectionLost())
+        XSync(display_, False);
+    // On a lost connection every request failed.
+    return errors_ != 0 || connectionLost();
 }

@@ -41,7 +41,7 @@ echo "$maintainer" | grep -q '^morva! .* <[^ ]*@[^ ]*>$' || fail "Maintainer is 
 [ "$(field Recommends)" = xvfb ] || fail "Recommends is \"$(field Recommends)\", not xvfb"
 # One package for each library the programs link, as dpkg-shlibdeps names it.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libx11-6 libsdl1.2debian libsdl-image1.2 libglu1-mesa libglx0; do
+for package in libc6 libstdc++6 libx11-6 libsdl1.2debian libsdl-image1.2 libglu1-mesa libglx0 libglib2.0-0; do
     echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" ||
         fail "Depends has no $package: $depends"
 done
@@ -53,8 +53,9 @@ grep -q "^ Depends: $depends\$" "$WORK/info" || fail "dpkg-deb -I does not list 
 # The files: each where it belongs, nothing anywhere else.
 dpkg-deb -c "$DEB" >"$WORK/contents" || fail "dpkg-deb -c failed"
 awk '$1 !~ /^d/ { print $6 }' "$WORK/contents" >"$WORK/files"
-for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
+for path in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add ./usr/bin/morva-idle \
             ./usr/libexec/xscreensaver/morva ./usr/share/man/man6/morva-xscreensaver-add.6.gz \
+            ./usr/share/man/man6/morva-idle.6.gz \
             ./usr/share/xscreensaver/config/morva.xml ./usr/share/man/man6/morva.6.gz \
             ./usr/share/man/man6/morva-preview.6.gz "./usr/share/morva/###morva!_data###/caustics.kvd" \
             ./usr/share/doc/morva/README ./usr/share/doc/morva/copyright \
@@ -70,14 +71,14 @@ grep -v -e '^\./usr/bin/morva' -e '^\./usr/libexec/xscreensaver/morva$' \
     "$WORK/files" >"$WORK/stray" &&
     fail "files out of place: $(head -n 5 "$WORK/stray")"
 for program in ./usr/bin/morva ./usr/bin/morva-preview ./usr/bin/morva-xscreensaver-add \
-               ./usr/libexec/xscreensaver/morva; do
+               ./usr/bin/morva-idle ./usr/libexec/xscreensaver/morva; do
     grep -q "^-rwxr-xr-x root/root .* $program\$" "$WORK/contents" || fail "$program is not an executable of root's"
 done
 
 # The man pages, compressed as Debian keeps them, show the version and the
 # package's own paths, and mandoc finds nothing to warn about.
 dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
-for page in morva.6.gz morva-preview.6.gz morva-xscreensaver-add.6.gz; do
+for page in morva.6.gz morva-preview.6.gz morva-xscreensaver-add.6.gz morva-idle.6.gz; do
     # mandoc takes the section from the file name, so the page keeps its own
     # (the folder above may have any dots in its name).
     text="$WORK/pages/${page%.gz}"
@@ -127,7 +128,7 @@ done || exit 1
 
 build_real=$(cd "$BUILD" && pwd -P)
 for binary in "$WORK/root/usr/bin/morva" "$WORK/root/usr/bin/morva-preview" \
-              "$WORK/root/usr/libexec/xscreensaver/morva" "$@"; do
+              "$WORK/root/usr/bin/morva-idle" "$WORK/root/usr/libexec/xscreensaver/morva" "$@"; do
     strings -a "$binary" | grep -F -e "$BUILD" -e "$build_real" >"$WORK/paths" &&
         fail "$binary names the build tree: $(head -n 3 "$WORK/paths")"
 done
@@ -143,7 +144,7 @@ TMPDIR="$WORK/tmp" lintian --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&
 # install(PROGRAMS), which CPack itself would not strip).
 find "$WORK/root" -type f -exec file {} + >"$WORK/file.log" || fail "file(1) failed"
 grep ': *ELF' "$WORK/file.log" >"$WORK/elf.log" || fail "the package holds no ELF file"
-[ "$(wc -l <"$WORK/elf.log")" -eq 3 ] || fail "not the three programs: $(cat "$WORK/elf.log")"
+[ "$(wc -l <"$WORK/elf.log")" -eq 4 ] || fail "not the four programs: $(cat "$WORK/elf.log")"
 grep -v ', stripped$' "$WORK/elf.log" >"$WORK/unstripped" && fail "not stripped: $(cat "$WORK/unstripped")"
 
 # The copyright file: machine-readable, the project's own files without a

@@ -43,7 +43,7 @@ build() {
     "$CMAKE" -S "$SOURCE" -B "$TREE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_BUILD_TESTS=OFF \
         -DMORVA_BUILD_BENCHMARKS=OFF "-DMORVA_WERROR=$WERROR" "$@" >>"$LOG" 2>&1 ||
         fail "configuring failed"
-    "$CMAKE" --build "$TREE" -j "$JOBS" --target morva morva-xscreensaver morva-preview morva_scene \
+    "$CMAKE" --build "$TREE" -j "$JOBS" --target morva morva-xscreensaver morva-preview morva-idle morva_scene \
         >>"$LOG" 2>&1 || fail "the build failed"
 }
 

@@ -27,6 +27,7 @@ hosts/morva core platform shell hosts/x11 hosts/wayland
 hosts/xscreensaver core platform gl shell
 hosts/preview core platform shell
 hosts/windows core shell hosts/morva
+idle core
 '
 FOLDERS=$(echo "$LAYERS" | awk 'NF { print $1 }')
 FOUND=$(mktemp)

@@ -16,7 +16,7 @@ soundTree() {
     rm -rf "$WORK/tree"
     for folder in core platform platform/x11 platform/win32 wayland gl texture shader resources camera \
                   metaball shell hosts/x11 hosts/wayland hosts/morva hosts/xscreensaver hosts/preview \
-                  hosts/windows; do
+                  hosts/windows idle; do
         mkdir -p "$WORK/tree/$folder"
     done
     printf '#include "core/vector3.h"\n' >"$WORK/tree/gl/render_device.h"
@@ -25,6 +25,7 @@ soundTree() {
     printf '#include <windows.h>\n#include "platform/window.h"\n' >"$WORK/tree/platform/win32/window.cpp"
     printf '#include "shell/frame.h"\n#include "platform/host_window.h"\n' >"$WORK/tree/hosts/xscreensaver/module.cpp"
     printf '#include "hosts/morva/saver_main.h"\n' >"$WORK/tree/hosts/windows/main.cpp"
+    printf '#include "core/exit_code.h"\n#include "idle/gnome_idle.h"\n' >"$WORK/tree/idle/main.cpp"
     printf '#include <EGL/egl.h>\n#include <wayland-client.h>\n#include "platform/system.h"\n' \
         >"$WORK/tree/wayland/session.cpp"
     printf '#include "wayland/wayland_session.h"\n#include "shell/frame.h"\n' >"$WORK/tree/hosts/wayland/wayland_saver.cpp"

@@ -206,7 +206,15 @@ TEST(SaverSessionBlanking, LosingTheDisplayEndsTheSaverWithOne)
     const std::string display = session.display();
     session.stopServer();
     EXPECT_EQ(saver.waitForExit(20s), 1) << saver.errors();
-    EXPECT_EQ(saver.errors(), "morva: lost the connection to the X server " + display + "\n");
+    // The saver's one line; Xlib may still say what it makes of the events
+    // it had read from the server just before the end (those of the GL
+    // driver's extensions it does not know).
+    std::istringstream lines(saver.errors());
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << "nothing said";
+    EXPECT_EQ(line, "morva: lost the connection to the X server " + display);
+    while (std::getline(lines, line))
+        EXPECT_EQ(line.rfind("Xlib: ", 0), 0u) << "said after the loss: " << line;
 }
 
 // Standard output a pipe whose reader is gone before the saver starts (as

@@ -35,11 +35,13 @@ struct Setting {
 };
 
 // One run of a program (looked up on $PATH), killed if it still runs when
-// the object goes.
+// the object goes. With pendingSignal, the program starts with that signal
+// blocked and already sent: it arrives as soon as the program unblocks it,
+// the earliest moment a signal can reach a program.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<Setting>& environment = {})
+                 const std::vector<Setting>& environment = {}, int pendingSignal = 0)
     {
         const std::string base = testing::TempDir() + "morva-child-" + std::to_string(getpid()) +
                                  "-" + std::to_string(counter++);
@@ -63,6 +65,13 @@ public:
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (pendingSignal != 0) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, pendingSignal);
+            sigprocmask(SIG_BLOCK, &blocked, nullptr);
+            raise(pendingSignal);  // pending, and still pending after execvp
+        }
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
@@ -193,15 +202,21 @@ public:
             display_ = ":" + number;
     }
     ~PrivateXServer() { stop(); }
-    // Ends the server now (its clients lose their connection).
-    void stop()
+    // Ends the server now (its clients lose their connection), by SIGTERM
+    // or the signal given (SIGKILL: as a crash would).
+    void stop(int signal = SIGTERM)
     {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, SIGCONT);  // one stopped by suspend() ends too
+            kill(pid_, signal);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
     }
+    // Stops the server where it is (SIGSTOP): it keeps its clients'
+    // connections and answers nothing until resume().
+    void suspend() { kill(pid_, SIGSTOP); }
+    void resume() { kill(pid_, SIGCONT); }
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
