@@ -10,7 +10,9 @@
 # module. Preloading the driver keeps it mapped for the whole process, so
 # those blocks stay reachable through the driver's globals and only true
 # leaks are reported. The one suppression (tools/lsan-suppressions.txt) is
-# Mesa's GLX set-up cut short by a broken connection.
+# Mesa's GLX set-up cut short by a broken connection. LeakSanitizer would
+# list the suppressions it used on standard error at exit, where tests that
+# read the saver's last words would take it for the saver's own: it does not.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 
@@ -25,6 +27,6 @@ done
 
 export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$HERE/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$HERE/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 exec "$@"
