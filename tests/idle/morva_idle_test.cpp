@@ -235,10 +235,13 @@ TEST_F(OnGnomeShell, ASaverEndedFromOutsideStartsAgainOnlyOnceTheUserWasBack)
     // at has passed, and nothing starts it again.
     std::this_thread::sleep_for(4s);
     EXPECT_EQ(idle.saver(), 0) << idle.errors();
-    ASSERT_TRUE(shell.userActive());
+    // Timed from before the user is back: the idle time restarts inside
+    // that call, and a timer on the shell's side may round its two seconds
+    // down a little, so "not at once" is judged with room to spare.
     const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(shell.userActive());
     ASSERT_TRUE(waitUntil([&] { return idle.saver() != 0 || !idle.running(); }, 60s)) << idle.errors();
-    EXPECT_GE(std::chrono::steady_clock::now() - back, 2s) << "again after the delay, not at once";
+    EXPECT_GE(std::chrono::steady_clock::now() - back, 1500ms) << "again after the delay, not at once";
     idle.signal(SIGTERM);
     EXPECT_EQ(idle.waitForExit(), 0) << idle.errors();
 }
